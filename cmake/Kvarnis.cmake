@@ -1,0 +1,26 @@
+# kv_test(NAME SOURCES a.cpp ... LIBS lib ... [WORKDIR dir] [GUI])
+# One test executable, run by ctest (under Wine in the win32 build, with the
+# build tree's private prefix). GUI tests need an X display.
+function(kv_test name)
+  cmake_parse_arguments(T "GUI" "WORKDIR" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  if(NOT T_WORKDIR)
+    set(T_WORKDIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${T_WORKDIR})
+  set(env "KV_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "KV_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  if(KV_WIN32)
+    list(APPEND env "WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix" "WINEDEBUG=-all"
+         "WINEDLLOVERRIDES=mscoree,mshtml=")
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+  if(T_GUI)
+    set_tests_properties(${name} PROPERTIES LABELS gui)
+  endif()
+endfunction()
+
+# Warnings for the project's own code.
+function(kv_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
