@@ -1,0 +1,208 @@
+// The text form description: parser (plain, also built natively) and, in the
+// win32 build, the reader that builds components from it.
+#include "FormReader.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using ::testing::HasSubstr;
+using Kind = TPropValue::Kind;
+
+namespace {
+
+const TFormProperty& Prop(const TFormObject& o, const std::string& name) {
+    for (const auto& p : o.Properties)
+        if (p.Name == name) return p;
+    throw std::runtime_error("no property " + name);
+}
+
+TPropValue ParseValue(const std::string& valueText) {
+    TFormObject o = ParseFormText("object A: TA\n  P = " + valueText + "\nend\n");
+    return o.Properties.at(0).Value;
+}
+
+}  // namespace
+
+TEST(FormParser, ReadsTreeInStoredOrder) {
+    const char* text =
+        "object Form1: TForm1\r\n"
+        "  Left = 164\r\n"
+        "  Caption = '\xCA\xE2\xE0\xF0\xED\xE8\xF1 2001'\r\n"
+        "  Font.Height = -11\r\n"
+        "  OnCreate = FormCreate\r\n"
+        "  object Memo1: TMemo\r\n"
+        "    Width = 548\r\n"
+        "  end\r\n"
+        "  object Edit1: TEdit\r\n"
+        "    Tag = 1\r\n"
+        "    object Inner: TThing\r\n"
+        "    end\r\n"
+        "  end\r\n"
+        "  Top = 37\r\n"  // properties may follow children
+        "end\r\n";
+    TFormObject root = ParseFormText(text);
+    EXPECT_EQ(root.Name, "Form1");
+    EXPECT_EQ(root.ClassName, "TForm1");
+    ASSERT_EQ(root.Properties.size(), 5u);
+    const char* names[] = {"Left", "Caption", "Font.Height", "OnCreate", "Top"};
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(root.Properties[i].Name, names[i]);
+    EXPECT_EQ(Prop(root, "Caption").Value.text, "\xCA\xE2\xE0\xF0\xED\xE8\xF1 2001");
+    EXPECT_EQ(Prop(root, "Font.Height").Value.integer, -11);
+    EXPECT_EQ(Prop(root, "OnCreate").Value.kind, Kind::Ident);
+    EXPECT_EQ(Prop(root, "OnCreate").Value.text, "FormCreate");
+    EXPECT_EQ(Prop(root, "Top").Line, 14);
+    ASSERT_EQ(root.Children.size(), 2u);
+    EXPECT_EQ(root.Children[0].Name, "Memo1");
+    EXPECT_EQ(root.Children[0].ClassName, "TMemo");
+    EXPECT_EQ(root.Children[0].Line, 6);
+    EXPECT_EQ(root.Children[1].Name, "Edit1");
+    ASSERT_EQ(root.Children[1].Children.size(), 1u);
+    EXPECT_EQ(root.Children[1].Children[0].Name, "Inner");
+}
+
+TEST(FormParser, KeywordsAnyCaseUnnamedAndInheritedObjects) {
+    TFormObject root = ParseFormText("OBJECT TPanel\n inherited B: TB [2]\n END\n inline C: TC\n end\nEnd");
+    EXPECT_EQ(root.Name, "");
+    EXPECT_EQ(root.ClassName, "TPanel");
+    ASSERT_EQ(root.Children.size(), 2u);
+    EXPECT_EQ(root.Children[0].Name, "B");
+    EXPECT_EQ(root.Children[1].ClassName, "TC");
+}
+
+TEST(FormParser, ValuesOfEveryKind) {
+    struct Case {
+        const char* text;
+        Kind kind;
+        int64_t integer;
+        std::string str;
+        std::vector<std::string> items;
+    };
+    const Case cases[] = {
+        {"0", Kind::Integer, 0, "", {}},
+        {"-11", Kind::Integer, -11, "", {}},
+        {"+7", Kind::Integer, 7, "", {}},
+        {"7311231", Kind::Integer, 7311231, "", {}},
+        {"$02000000", Kind::Integer, 0x02000000, "", {}},
+        {"$ff", Kind::Integer, 255, "", {}},
+        {"-9223372036854775808", Kind::Integer, INT64_MIN, "", {}},
+        {"9223372036854775807", Kind::Integer, INT64_MAX, "", {}},
+        {"''", Kind::String, 0, "", {}},
+        {"'It''s'", Kind::String, 0, "It's", {}},
+        {"'a'#65'b'", Kind::String, 0, "aAb", {}},
+        {"#13#10", Kind::String, 0, "\r\n", {}},
+        {"#$41'x'", Kind::String, 0, "Ax", {}},
+        {"'ab' +\n   'cd' + #33", Kind::String, 0, "abcd!", {}},
+        {"'\xD4\xC8\xCE'", Kind::String, 0, "\xD4\xC8\xCE", {}},   // bytes kept as stored
+        {"#212#200#206", Kind::String, 0, "\xD4\xC8\xCE", {}},
+        {"'|*.txt'", Kind::String, 0, "|*.txt", {}},
+        {"clBlack", Kind::Ident, 0, "clBlack", {}},
+        {"True", Kind::Ident, 0, "True", {}},
+        {"Form1.PopupMenu1", Kind::Ident, 0, "Form1.PopupMenu1", {}},
+        {"[]", Kind::Set, 0, "", {}},
+        {"[fsBold]", Kind::Set, 0, "", {"fsBold"}},
+        {"[ fsBold , fsItalic ]", Kind::Set, 0, "", {"fsBold", "fsItalic"}},
+        {"[0, 3]", Kind::Set, 0, "", {"0", "3"}},
+        {"()", Kind::List, 0, "", {}},
+        {"(\n 'one'\n 'tw''o'#33\n 12 x)", Kind::List, 0, "", {"one", "tw'o!", "12", "x"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TPropValue v = ParseValue(c.text);
+        EXPECT_EQ(v.kind, c.kind);
+        if (c.kind == Kind::Integer) EXPECT_EQ(v.integer, c.integer);
+        if (c.kind == Kind::String || c.kind == Kind::Ident) EXPECT_EQ(v.text, c.str);
+        if (c.kind == Kind::Set || c.kind == Kind::List) EXPECT_EQ(v.items, c.items);
+    }
+}
+
+TEST(FormParser, FloatsAndBinary) {
+    struct F { const char* text; long double value; };
+    for (F f : {F{"1.5", 1.5L}, F{"-0.25", -0.25L}, F{"1E3", 1000.0L}, F{"2.5e-1", 0.25L}}) {
+        SCOPED_TRACE(f.text);
+        TPropValue v = ParseValue(f.text);
+        EXPECT_EQ(v.kind, Kind::Float);
+        EXPECT_EQ(v.number, f.value);
+    }
+    TPropValue b = ParseValue("{\n  0A0b\n  FF 00\n  }");
+    EXPECT_EQ(b.kind, Kind::Binary);
+    EXPECT_EQ(b.data, (std::vector<uint8_t>{0x0A, 0x0B, 0xFF, 0x00}));
+    EXPECT_TRUE(ParseValue("{}").data.empty());
+}
+
+TEST(FormParser, MalformedTextNamesTheLineAndTheFault) {
+    struct Case { const char* text; const char* message; };
+    const Case cases[] = {
+        {"", "Line 1: the description is empty"},
+        {"  \r\n\r\n", "Line 3: the description is empty"},
+        {"form Form1: TForm1\nend", "Line 1: 'object' expected but 'form' found"},
+        {"object : TForm1\nend", "Line 1: a component name or class expected but ':' found"},
+        {"object Form1:\nend", "Line 2: 'end' expected for object Form1"},
+        {"object Form1: TForm1\n  Left = 1\n", "Line 3: 'end' expected for object Form1 but the end of the text found"},
+        {"object Form1: TForm1\n  Left 1\nend", "Line 2: '=' expected but '1' found"},
+        {"object Form1: TForm1\n  Left =\nend", "Line 3: a value expected but 'end' found"},
+        {"object Form1: TForm1\n  Left =", "Line 2: a value expected but the end of the text found"},
+        {"object A: TA\n  Caption = 'abc\nend", "Line 2: unterminated string"},
+        {"object A: TA\n  Caption = #300\nend", "Line 2: character code #300 is not a single byte"},
+        {"object A: TA\n  Caption = 'a' +\nend", "Line 3: a string expected after '+' but 'e' found"},
+        {"object A: TA\n  Left = 99999999999999999999\nend", "Line 2: number out of range"},
+        {"object A: TA\n  Left = 12abc\nend", "Line 2: malformed number"},
+        {"object A: TA\n  Left = $\nend", "Line 2: hexadecimal digits expected"},
+        {"object A: TA\n  Style = [fsBold\nend", "Line 3: ']' expected but 'e' found"},
+        {"object A: TA\n  Style = [fsBold,]\nend", "Line 2: a set element expected but ']' found"},
+        {"object A: TA\n  Items = ('a'\n", "Line 3: ')' expected but the end of the text found"},
+        {"object A: TA\n  Items = ( [x] )\nend", "Line 2: a list holds strings, numbers or identifiers only"},
+        {"object A: TA\n  Data = {0A0}\nend", "Line 2: odd number of hexadecimal digits"},
+        {"object A: TA\n  Data = {0G}\nend", "Line 2: hexadecimal digit expected in binary data but 'G' found"},
+        {"object A: TA\n  Data = {0A\n", "Line 3: '}' expected but the end of the text found"},
+        {"object A: TA\n  Cols = <\n item\n end>\nend", "Line 2: collections are not supported"},
+        {"object A: TA\n  X = @\nend", "Line 2: a value expected but '@' found"},
+        {"object A: TA\nend\nobject B: TB\nend", "Line 3: text after the final 'end'"},
+        {"object A: TA\n  \x01 = 1\nend", "Line 2: a property name, 'object' or 'end' expected but character #1 found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            ParseFormText(c.text);
+            ADD_FAILURE() << "no error";
+        } catch (const EFormError& e) {
+            EXPECT_THAT(e.Message(), HasSubstr(c.message));
+        }
+    }
+}
+
+TEST(FormParser, ValueTextReadsBackToTheSameValue) {
+    std::vector<TPropValue> values = {
+        TPropValue::Int(-11), TPropValue::Int(INT64_MIN), TPropValue::Str(""), TPropValue::Str("It's"),
+        TPropValue::Str("\r\nline\x01\xFF'"), TPropValue::Id("clBlack"),
+    };
+    TPropValue set;
+    set.kind = Kind::Set;
+    set.items = {"fsBold", "fsItalic"};
+    values.push_back(set);
+    TPropValue list;
+    list.kind = Kind::List;
+    list.items = {"a", "", "b'c\r\n"};
+    values.push_back(list);
+    TPropValue bin;
+    bin.kind = Kind::Binary;
+    bin.data = {0, 0x7F, 0xFF};
+    values.push_back(bin);
+    TPropValue fl;
+    fl.kind = Kind::Float;
+    fl.number = 0.1L;
+    values.push_back(fl);
+    fl.number = 3;
+    values.push_back(fl);
+    for (const auto& v : values) {
+        std::string text = FormValueText(v);
+        SCOPED_TRACE(text);
+        TPropValue back = ParseValue(text);
+        EXPECT_EQ(back.kind, v.kind);
+        EXPECT_EQ(back.integer, v.integer);
+        EXPECT_EQ(back.number, v.number);
+        EXPECT_EQ(back.text, v.text);
+        EXPECT_EQ(back.items, v.items);
+        EXPECT_EQ(back.data, v.data);
+    }
+    EXPECT_EQ(FormValueText(TPropValue::Str("a\r\nb")), "'a'#13#10'b'");
+}
