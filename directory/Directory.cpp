@@ -1,0 +1,217 @@
+#include "Directory.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "DirectoryTable.h"
+#include "Exceptions.h"
+#include "FileLayer.h"
+
+namespace kvdir {
+TTable Table;
+}  // namespace kvdir
+
+using kvdir::Table;
+
+const TDirLines DirLines;
+int32_t DirLineCount = 0;
+
+// "Загружены только первые 200 000 записей справочника"
+const char* const DirectoryTruncatedMessage =
+    "\xC7\xE0\xE3\xF0\xF3\xE6\xE5\xED\xFB \xF2\xEE\xEB\xFC\xEA\xEE \xEF\xE5\xF0\xE2\xFB\xE5 "
+    "200 000 \xE7\xE0\xEF\xE8\xF1\xE5\xE9 \xF1\xEF\xF0\xE0\xE2\xEE\xF7\xED\xE8\xEA\xE0";
+
+std::string_view TDirLines::operator[](int32_t slot) const noexcept {
+    if (slot < 1 || slot > MaxDirLines) return {};
+    return {kvdir::SlotText(slot), Table.Length[slot]};
+}
+
+int TDirLines::Length(int32_t slot) const noexcept {
+    if (slot < 1 || slot > MaxDirLines) return 0;
+    return Table.Length[slot];
+}
+
+namespace {
+
+// Slots written by the previous load; cleared when a new load starts so that
+// a slot never filled by this load reads as empty.
+int32_t highWater = 0;
+
+void ComputeColumns(int32_t slot) {
+    const auto* s = reinterpret_cast<const unsigned char*>(kvdir::SlotText(slot));
+    const int len = Table.Length[slot];
+
+    uint8_t flags = 0;
+    if (len >= 10) {
+        const auto* k9 = s + 9;
+        if (*k9 == uint8_t(KindSubscriber) && !std::memchr(s, KindSubscriber, 9))
+            flags |= kvdir::SubscriberAt10;
+        if (*k9 == uint8_t(KindOrganization) && !std::memchr(s, KindOrganization, 9))
+            flags |= kvdir::OrganizationAt10;
+    }
+    Table.Flags[slot] = flags;
+
+    const void* blank = std::memchr(s, ' ', size_t(len));
+    Table.FirstBlank[slot] =
+        blank ? uint8_t(static_cast<const unsigned char*>(blank) - s + 1) : uint8_t(0);
+
+    // The name part: from the next-to-last character backwards, the second
+    // blank met. The last character is never looked at.
+    uint8_t nameStart = 0;
+    int blanks = 0;
+    for (int i = len - 2; i >= 0; --i) {
+        if (s[i] == ' ' && ++blanks == 2) {
+            nameStart = uint8_t(i + 1);
+            break;
+        }
+    }
+    Table.NameStart[slot] = nameStart;
+
+    uint8_t* prefix = Table.Prefix[slot];
+    const int head = std::min(len, kvdir::PrefixBytes);
+    std::memcpy(prefix, s, size_t(head));
+    std::memset(prefix + head, 0, size_t(kvdir::PrefixBytes - head));
+}
+
+// Splits the byte stream into lines and fills the table with the
+// store-then-count method: every line is stored in slot n, and n moves on
+// only when the line (measured before the cut) is an entry.
+class TLineLoader {
+public:
+    TLineLoader() {
+        for (int32_t i = 1; i <= highWater; ++i) {
+            Table.Offset[i] = 0;
+            Table.Length[i] = 0;
+            Table.Flags[i] = 0;
+            Table.FirstBlank[i] = 0;
+            Table.NameStart[i] = 0;
+            std::memset(Table.Prefix[i], 0, kvdir::PrefixBytes);
+        }
+        highWater = 0;
+        Table.Offset[1] = 0;
+        Table.Length[1] = 0;
+        Touch(1);
+    }
+
+    // Takes the next bytes of the file. Returns false once nothing more is
+    // to be read: a Ctrl-Z was met or the table is full.
+    bool Feed(const char* p, size_t size) {
+        bool ctrlZ = false;
+        if (const void* z = std::memchr(p, '\x1A', size)) {
+            size = size_t(static_cast<const char*>(z) - p);
+            ctrlZ = true;
+        }
+        const char* end = p + size;
+        while (p < end) {
+            if (afterCr_) {
+                afterCr_ = false;
+                if (*p == '\n') {
+                    ++p;
+                    continue;
+                }
+            }
+            if (!lineOpen_) {
+                if (n_ > MaxDirLines) {
+                    full_ = true;
+                    return false;
+                }
+                lineOpen_ = true;
+                stored_ = 0;
+                length_ = 0;
+                Table.Offset[n_] = writeAt_;
+                Touch(n_);
+            }
+            const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)));
+            const char* stop = cr ? cr : end;
+            const size_t piece = size_t(stop - p);
+            if (stored_ < MaxDirLineLength) {
+                const size_t take = std::min(piece, size_t(MaxDirLineLength - stored_));
+                std::memcpy(Table.Text + writeAt_ + stored_, p, take);
+                stored_ += uint32_t(take);
+            }
+            length_ += piece;
+            p = stop;
+            if (cr) {
+                ++p;
+                EndLine();
+                afterCr_ = true;
+            }
+        }
+        return !ctrlZ;
+    }
+
+    // The physical end of the file (or a Ctrl-Z) was reached.
+    void Finish() {
+        if (lineOpen_) EndLine();
+    }
+
+    bool Full() const { return full_; }
+    int32_t Next() const { return n_; }
+
+private:
+    void Touch(int32_t slot) { highWater = std::max(highWater, slot); }
+
+    void EndLine() {
+        lineOpen_ = false;
+        Table.Length[n_] = uint8_t(stored_);
+        ComputeColumns(n_);
+        if (length_ >= uint64_t(MinDirLineLength)) {
+            writeAt_ += stored_;
+            ++n_;
+        }
+    }
+
+    int32_t n_ = 1;
+    uint32_t writeAt_ = 0;  // where slot n_'s bytes begin
+    uint32_t stored_ = 0;   // bytes of the current line kept (<= 130)
+    uint64_t length_ = 0;   // its full length
+    bool lineOpen_ = true;  // the first line exists even in an empty file
+    bool afterCr_ = false;  // an LF now still belongs to the last break
+    bool full_ = false;
+};
+
+[[noreturn]] void RaiseTruncated() { throw Exception(DirectoryTruncatedMessage); }
+
+}  // namespace
+
+void LoadDirectoryFrom(const std::string& fileName) {
+    DirLineCount = 0;
+    kvdir::TReadFile file(fileName);
+    TLineLoader loader;
+    constexpr size_t ChunkSize = size_t(1) << 20;
+    std::unique_ptr<char[]> buffer(new char[ChunkSize]);
+    for (;;) {
+        const size_t got = file.Read(buffer.get(), ChunkSize);
+        if (got == 0 || !loader.Feed(buffer.get(), got)) break;
+    }
+    if (!loader.Full()) loader.Finish();
+    DirLineCount = loader.Next();
+    // The table is in use even when the close fails.
+    if (loader.Full()) {
+        try {
+            file.Close();
+        } catch (const EInOutError&) {
+        }
+        RaiseTruncated();
+    }
+    file.Close();
+}
+
+void LoadDirectory() { LoadDirectoryFrom("tel.txt"); }
+
+void LoadDirectoryFromBytes(std::string_view bytes) {
+    DirLineCount = 0;
+    TLineLoader loader;
+    loader.Feed(bytes.data(), bytes.size());
+    if (!loader.Full()) loader.Finish();
+    DirLineCount = loader.Next();
+    if (loader.Full()) RaiseTruncated();
+}
+
+void ResetDirectory() {
+    { TLineLoader clear; }
+    Table.Length[1] = 0;
+    highWater = 0;
+    DirLineCount = 0;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The directory: the lines of tel.txt held in one fixed table, read once at
+// start-up and only read afterwards.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+inline constexpr int32_t MaxDirLines = 200000;  // slots 1..MaxDirLines
+inline constexpr int MaxDirLineLength = 130;     // characters kept of a line
+inline constexpr int MinDirLineLength = 11;      // shorter lines are no entries
+
+// Kind letters in column 10 (Windows-1251 Cyrillic capitals, not Latin K/O).
+inline constexpr char KindSubscriber = '\xCA';    // К
+inline constexpr char KindOrganization = '\xCE';  // О
+
+// Read-only view of the table. Slots are 1-based; a slot outside
+// 1..MaxDirLines, or never filled, reads as an empty string.
+class TDirLines {
+public:
+    std::string_view operator[](int32_t slot) const noexcept;
+    int Length(int32_t slot) const noexcept;
+};
+
+extern const TDirLines DirLines;
+
+// 0 until a load completes; then the next free slot (accepted lines + 1).
+// The accepted lines are slots 1..DirLineCount-1, in file order.
+extern int32_t DirLineCount;
+
+// Reads "tel.txt" in the current directory into the table.
+// Raises EInOutError ("File not found", "File access denied",
+// "I/O error N" with the platform's error code); a failure before the
+// count is set leaves DirLineCount 0. More lines than the table holds keep
+// the first MaxDirLines, set DirLineCount to MaxDirLines + 1 and raise
+// Exception with DirectoryTruncatedMessage.
+void LoadDirectory();
+
+// The same from another file name (UTF-8), for tests and tools.
+void LoadDirectoryFrom(const std::string& fileName);
+
+// The same rules applied to bytes already in memory (no I/O errors).
+void LoadDirectoryFromBytes(std::string_view bytes);
+
+// Back to the state at process start: every slot empty, DirLineCount 0.
+void ResetDirectory();
+
+// The message of the error raised when the file holds more entries than the
+// table (Windows-1251).
+extern const char* const DirectoryTruncatedMessage;
