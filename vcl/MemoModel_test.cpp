@@ -1,0 +1,373 @@
+#include "vcl/MemoModel.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "directory/Exceptions.h"
+
+namespace {
+
+std::array<int, 256> Uniform(int w) {
+    std::array<int, 256> a;
+    a.fill(w);
+    return a;
+}
+
+// Every display line, the empty last one included.
+std::vector<std::string> AllLines(const TMemoModel& m) {
+    std::vector<std::string> v;
+    for (int i = 0; i < m.LineCount(); ++i) v.push_back(m.Line(i));
+    return v;
+}
+
+std::vector<std::string> V(std::initializer_list<const char*> l) {
+    return std::vector<std::string>(l.begin(), l.end());
+}
+
+struct WrapCase {
+    const char* name;
+    const char* line;
+    int width;  // in characters of width 1
+    std::vector<std::string> shown;
+};
+
+}  // namespace
+
+// One text line of one-pixel characters, wrapped at a pane of `width` pixels;
+// the fast fixed-pitch layout and the general one must agree.
+TEST(MemoModelWrap, WrapsAsAWordWrappingEditControl) {
+    const WrapCase cases[] = {
+        {"fits exactly", "abcd", 4, V({"abcd"})},
+        {"at the last blank that fits", "aa bb cc", 4, V({"aa ", "bb ", "cc"})},
+        {"blank just past the edge", "ab cd ef", 5, V({"ab cd ", "ef"})},
+        {"exact width then a blank", "abcd efgh", 4, V({"abcd ", "efgh"})},
+        {"inside a word longer than the pane", "abcdefghij", 4, V({"abcd", "efgh", "ij"})},
+        {"short word then a long one", "ab cdefghij", 4, V({"ab ", "cdef", "ghij"})},
+        {"a run of blanks stays behind", "ab    cd", 4, V({"ab    ", "cd"})},
+        {"a trailing blank adds no line", "abcd ", 4, V({"abcd "})},
+        {"leading blanks", "  abcdef", 4, V({"  ", "abcd", "ef"})},
+        {"empty line", "", 4, V({""})},
+    };
+    for (bool general : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (general ? " (general)" : " (fixed pitch)"));
+            TMemoModel m;
+            m.SetForceGeneralLayout(general);
+            m.SetWrapWidth(c.width);
+            m.SetText(c.line);
+            EXPECT_EQ(AllLines(m), c.shown);
+        }
+    }
+}
+
+TEST(MemoModelWrap, ProportionalWidthsAndTabs) {
+    auto w = Uniform(2);
+    w['i'] = 1;
+    w['m'] = 3;
+    TMemoModel m;
+    m.SetCharWidths(w, 8);
+    m.SetWrapWidth(6);
+    m.SetText("mmi mm");
+    EXPECT_EQ(AllLines(m), V({"mm", "i ", "mm"}));
+
+    // A tab advances to the next multiple of the tab width and is a place to
+    // wrap, like a blank.
+    TMemoModel t;
+    t.SetCharWidths(Uniform(1), 8);
+    t.SetWrapWidth(10);
+    t.SetText("ab\tcdefgh");
+    EXPECT_EQ(AllLines(t), V({"ab\t", "cdefgh"}));
+    t.SetWrapWidth(TMemoModel::NoWrap);
+    EXPECT_EQ(t.XOf(0, 3), 8);   // 'c' stands at the tab stop
+    EXPECT_EQ(t.XOf(0, 4), 9);
+    EXPECT_EQ(t.PosAtX(0, 5), 3u);  // a click in the tab's right half lands behind it
+    EXPECT_EQ(t.PosAtX(0, 3), 2u);
+}
+
+TEST(MemoModelWrap, NarrowerThanOneCharacterStillShowsEveryCharacter) {
+    TMemoModel m;
+    m.SetCharWidths(Uniform(5), 40);
+    m.SetWrapWidth(3);
+    m.SetText("abc");
+    EXPECT_EQ(AllLines(m), V({"a", "b", "c"}));
+}
+
+TEST(MemoModelWrap, WidthChangeLaysOutAgain) {
+    TMemoModel m;
+    m.SetWrapWidth(4);
+    m.Add("abcdefgh");
+    m.Add("ij kl");
+    EXPECT_EQ(m.Count(), 4);
+    m.SetWrapWidth(100);
+    EXPECT_EQ(AllLines(m), V({"abcdefgh", "ij kl", ""}));
+    m.SetCharWidths(Uniform(50), 400);
+    EXPECT_EQ(AllLines(m), V({"ab", "cd", "ef", "gh", "ij ", "kl", ""}));
+}
+
+// The fixed-pitch shortcut against the character-by-character layout on
+// random text with blanks, tabs and long words, at many pane widths.
+TEST(MemoModelWrap, FastLayoutAgreesWithGeneralOnRandomText) {
+    std::mt19937 rng(12345);
+    const char alphabet[] = "abc  \xC0\xE0-1\t";
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        int lines = 1 + int(rng() % 5);
+        for (int l = 0; l < lines; ++l) {
+            int len = int(rng() % 60);
+            for (int i = 0; i < len; ++i) {
+                char c = alphabet[rng() % (sizeof alphabet - 1)];
+                if (rng() % 7 == 0) c = 'x';  // long words too
+                text += c;
+            }
+            text += "\r\n";
+        }
+        int width = 1 + int(rng() % 30);
+        TMemoModel fast, general;
+        fast.SetCharWidths(Uniform(2), 8);
+        general.SetCharWidths(Uniform(2), 8);
+        general.SetForceGeneralLayout(true);
+        fast.SetWrapWidth(width);
+        general.SetWrapWidth(width);
+        fast.SetText(text);
+        general.SetText(text);
+        ASSERT_EQ(AllLines(fast), AllLines(general)) << "width " << width << " text " << text;
+    }
+}
+
+// Lines added one by one, looked at in between, lay out as the same text set whole.
+TEST(MemoModelWrap, IncrementalLayoutMatchesWholeText) {
+    TMemoModel added, whole;
+    added.SetWrapWidth(7);
+    whole.SetWrapWidth(7);
+    added.SetText("first line without break");
+    const char* more[] = {"one two three", "", "x", "abcdefghijklmnop", "  lead"};
+    for (const char* l : more) {
+        added.Add(l);
+        (void)added.Count();
+    }
+    whole.SetText(added.Text());
+    EXPECT_EQ(AllLines(added), AllLines(whole));
+    EXPECT_EQ(added.Text(), "first line without break\r\none two three\r\n\r\nx\r\n"
+                            "abcdefghijklmnop\r\n  lead\r\n");
+}
+
+TEST(MemoModelLines, CountLeavesOutTheEmptyLastLine) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int count, lineCount;
+    } cases[] = {
+        {"empty pane", "", 0, 1},
+        {"one line with break", "abc\r\n", 1, 2},
+        {"one line without break", "abc", 1, 1},
+        {"empty line before the last break", "abc\r\n\r\n", 2, 3},
+        {"wrapped line", "abcdefghij\r\n", 3, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMemoModel m;
+        m.SetWrapWidth(4);
+        m.SetText(c.text);
+        EXPECT_EQ(m.Count(), c.count);
+        EXPECT_EQ(m.LineCount(), c.lineCount);
+    }
+
+    TMemoModel hits;
+    for (int i = 0; i < 10; ++i) hits.Add("hit " + std::to_string(i));
+    EXPECT_EQ(hits.Count(), 10);
+    EXPECT_EQ(hits.Line(9), "hit 9");
+}
+
+TEST(MemoModelLines, CaretAfterAddStandsOnTheEmptyLastLine) {
+    TMemoModel m;
+    m.SetWrapWidth(8);
+    m.Add("1234567 89012");  // two display lines
+    m.Add("555-1234 Ivanov");
+    EXPECT_EQ(m.Count(), 4);
+    EXPECT_EQ(m.SelStart(), m.Text().size());
+    EXPECT_EQ(m.SelLength(), 0u);
+    int n = m.LineFromChar(m.SelStart());
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(m.Line(n), "");
+
+    // Clear and SetText put the caret at 0, on line 0.
+    m.SetText("x\r\ny");
+    EXPECT_EQ(m.SelStart(), 0u);
+    m.Add("z");
+    EXPECT_EQ(m.SelStart(), m.Text().size());
+    m.Clear();
+    EXPECT_EQ(m.SelStart(), 0u);
+    EXPECT_EQ(m.LineFromChar(0), 0);
+    EXPECT_EQ(m.Line(0), "");
+}
+
+TEST(MemoModelLines, LineFromCharFollowsDisplayLines) {
+    TMemoModel m;
+    m.SetWrapWidth(4);
+    m.SetText("abcdef\r\ngh\r\n");  // "abcd" "ef" | "gh" | ""
+    struct {
+        size_t index;
+        int line;
+    } cases[] = {{0, 0}, {3, 0}, {4, 1}, {5, 1}, {6, 1} /* CR */, {7, 1} /* LF */,
+                 {8, 2}, {10, 2}, {12, 3}, {500, 3}};
+    for (auto c : cases) EXPECT_EQ(m.LineFromChar(c.index), c.line) << "index " << c.index;
+    EXPECT_EQ(m.LineStart(1), 4u);
+    EXPECT_EQ(m.LineEnd(1), 6u);
+    EXPECT_TRUE(m.WrapsAfter(0));
+    EXPECT_FALSE(m.WrapsAfter(1));
+    EXPECT_THROW(m.Line(4), Exception);
+    EXPECT_THROW(m.Line(-1), Exception);
+}
+
+TEST(MemoModelText, SetTextMakesEveryBreakCrLf) {
+    struct {
+        const char* in;
+        const char* text;
+        int count;
+    } cases[] = {
+        {"a\rb\r", "a\r\nb\r\n", 2},
+        {"a\nb\n", "a\r\nb\r\n", 2},
+        {"a\r\nb\r\n", "a\r\nb\r\n", 2},
+        {"a\rb\nc\r\nd", "a\r\nb\r\nc\r\nd", 4},
+        {"\n\r", "\r\n\r\n", 2},  // LF then a lone CR: two breaks, not one
+        {"\r\r\n", "\r\n\r\n", 2},
+        {"", "", 0},
+    };
+    for (const auto& c : cases) {
+        TMemoModel m;
+        m.SetText(c.in);
+        EXPECT_EQ(m.Text(), c.text) << "input " << testing::PrintToString(std::string(c.in));
+        EXPECT_EQ(m.Count(), c.count);
+    }
+}
+
+TEST(MemoModelText, RoundTripKeepsEveryByte) {
+    std::string all;
+    for (int c = 0; c < 256; ++c)
+        if (c != '\r' && c != '\n') all += char(c);
+    TMemoModel m;
+    m.SetWrapWidth(40);
+    m.Add(all);
+    m.Add("\xC8\xE2\xE0\xED\xEE\xE2 \xC8.\xC8.");
+    std::string text = m.Text();
+    EXPECT_EQ(text, all + "\r\n\xC8\xE2\xE0\xED\xEE\xE2 \xC8.\xC8.\r\n");
+    TMemoModel back;
+    back.SetText(text);
+    EXPECT_EQ(back.Text(), text);
+
+    // A line added to a text without a final break starts a line of its own,
+    // and a break inside an added line becomes CR LF.
+    TMemoModel open;
+    open.SetText("abc");
+    open.Add("x\ny");
+    EXPECT_EQ(open.Text(), "abc\r\nx\r\ny\r\n");
+    EXPECT_EQ(AllLines(open), V({"abc", "x", "y", ""}));
+}
+
+TEST(MemoModelText, TextBeyondCapacityIsRefusedAndNothingIsLost) {
+    TMemoModel m;
+    m.SetText("kept\r\n");
+    const std::string raw(TMemoModel::Capacity + 1, 'a');
+    const std::string grows(TMemoModel::Capacity / 2 + 1, '\n');  // doubles when made CR LF
+    for (const std::string* big : {&raw, &grows}) {
+        try {
+            m.SetText(*big);
+            FAIL() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), "Text exceeds memo capacity");
+        }
+        EXPECT_EQ(m.Text(), "kept\r\n");
+    }
+    // Adding up to the capacity works; one line more is refused.
+    const std::string line(TMemoModel::Capacity / 4, 'b');
+    m.Clear();
+    for (int i = 0; i < 3; ++i) m.Add(line);
+    const size_t before = m.Size();
+    EXPECT_THROW(m.Add(line), Exception);
+    EXPECT_EQ(m.Size(), before);
+    EXPECT_EQ(m.Count(), 3);
+    // The largest search result fits.
+    EXPECT_GT(TMemoModel::Capacity, size_t(200000) * 132 * 2);
+}
+
+TEST(MemoModelSelection, EitherDirectionAndClamped) {
+    TMemoModel m;
+    m.SetText("0123456789\r\nabc");
+    m.SetSel(10, 3);  // made backwards
+    EXPECT_EQ(m.SelStart(), 3u);
+    EXPECT_EQ(m.SelLength(), 7u);
+    EXPECT_EQ(m.Caret(), 3u);
+    EXPECT_EQ(m.SelText(), "3456789");
+    m.SetSel(2, 14);
+    EXPECT_EQ(m.SelText(), "23456789\r\nab");
+
+    struct {
+        size_t pos, clamped;
+    } cases[] = {{0, 0}, {11, 10} /* between CR and LF */, {12, 12}, {15, 15}, {999, 15}};
+    for (auto c : cases) {
+        m.SetSel(c.pos, c.pos);
+        EXPECT_EQ(m.SelStart(), c.clamped) << "pos " << c.pos;
+    }
+    m.SelectAll();
+    EXPECT_EQ(m.SelText(), m.Text());
+}
+
+TEST(MemoModelSelection, MovementAndWords) {
+    TMemoModel m;
+    m.SetText("ab  cd\r\nef");
+    EXPECT_EQ(m.NextPos(6), 8u);  // over CR LF in one step
+    EXPECT_EQ(m.PrevPos(8), 6u);
+    EXPECT_EQ(m.PrevPos(0), 0u);
+    EXPECT_EQ(m.NextPos(10), 10u);
+    struct {
+        size_t pos, first, last;
+    } words[] = {{0, 0, 2}, {1, 0, 2}, {2, 2, 4} /* the blanks */, {5, 4, 6},
+                 {6, 4, 6} /* behind the word */, {9, 8, 10}, {10, 8, 10}};
+    for (auto w : words) {
+        auto r = m.WordAt(w.pos);
+        EXPECT_EQ(r.first, w.first) << "pos " << w.pos;
+        EXPECT_EQ(r.second, w.last) << "pos " << w.pos;
+    }
+}
+
+TEST(MemoStrings, ChangesWhileSuspendedAreReportedOnceAtTheEnd) {
+    TMemoModel m;
+    TMemoStrings lines(m);
+    int changes = 0;
+    lines.OnChange = [&] { ++changes; };
+    lines.Add("a");
+    EXPECT_EQ(changes, 1);
+    lines.BeginUpdate();
+    lines.Clear();
+    lines.BeginUpdate();
+    for (int i = 0; i < 100; ++i) lines.Add("line " + std::to_string(i));
+    lines.EndUpdate();
+    EXPECT_EQ(changes, 1);  // still inside the outer update
+    lines.EndUpdate();
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(lines.Count(), 100);
+    EXPECT_EQ(lines[42], "line 42");
+    EXPECT_EQ(lines.Strings(99), "line 99");
+    lines.SetText("x\ny");
+    EXPECT_EQ(lines.Text(), "x\r\ny");
+    EXPECT_EQ(changes, 3);
+    // An update with nothing changed reports nothing.
+    lines.BeginUpdate();
+    lines.EndUpdate();
+    EXPECT_EQ(changes, 3);
+}
+
+TEST(MemoModelMemory, BufferAndIndexStayWithinTwiceTheText) {
+    TMemoModel m;
+    m.SetCharWidths(Uniform(7), 56);
+    m.SetWrapWidth(530);
+    std::mt19937 rng(7);
+    for (int i = 0; i < 20000; ++i) {
+        std::string line(40 + rng() % 91, 'x');
+        for (size_t j = 5; j < line.size(); j += 1 + rng() % 12) line[j] = ' ';
+        m.Add(line);
+    }
+    const size_t index = size_t(m.LineCount()) * sizeof(uint32_t);
+    EXPECT_LE(m.MemoryBytes(), 2 * m.Size() + index);
+}

@@ -1,0 +1,16 @@
+# The result pane. Included by vcl/CMakeLists.txt in both builds.
+# kv_memomodel is the plain text model (buffer, display-line index, wrapping,
+# selection), built natively too; the window class TMemo (Memo.cpp) is part of
+# kv_vcl and exists in the win32 build only.
+if(NOT TARGET kv_memomodel)
+  add_library(kv_memomodel STATIC ${CMAKE_CURRENT_LIST_DIR}/MemoModel.cpp)
+  target_include_directories(kv_memomodel PUBLIC ${PROJECT_SOURCE_DIR})
+  kv_warnings(kv_memomodel)
+
+  kv_test(MemoModel_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/MemoModel_test.cpp LIBS kv_memomodel)
+
+  if(KV_WIN32 AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/Memo_test.cpp)
+    kv_test(Memo_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/Memo_test.cpp
+            LIBS kv_vcl kv_memomodel GUI)
+  endif()
+endif()
