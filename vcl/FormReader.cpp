@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <limits>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 bool IsIdentStart(unsigned char c) { return std::isalpha(c) || c == '_'; }
@@ -416,3 +420,130 @@ std::string FormValueText(const TPropValue& value) {
     }
     return {};
 }
+
+namespace {
+
+class Reader {
+public:
+    Reader(TComponent* root, const std::string& rootClass, const TSetParentHook& setParent)
+        : root_(root), rootClass_(rootClass), setParent_(setParent) {}
+
+    void Read(const TFormObject& desc) {
+        const std::string& rootClass = rootClass_;
+        if (desc.ClassName != rootClass)
+            throw EFormError("Line " + std::to_string(desc.Line) + ": the description is of class " +
+                             desc.ClassName + ", not of " + rootClass);
+        if (!reg_.Find(rootClass))
+            throw EFormError("Line " + std::to_string(desc.Line) + ": Class " + rootClass + " not found");
+        StartLoading(root_);
+        if (!desc.Name.empty()) root_->SetName(desc.Name);
+        Apply(root_, rootClass, desc);
+        for (const auto& child : desc.Children) Create(child, root_);
+        // Every component has its stored state now; let each finish itself.
+        root_->Loaded();
+        Finish(root_);
+        for (TComponent* c : created_) {
+            c->Loaded();
+            Finish(c);
+        }
+    }
+
+private:
+    TComponent* root_;
+    const std::string& rootClass_;
+    const TSetParentHook& setParent_;
+    const TClassRegistry& reg_ = TClassRegistry::Instance();
+    std::vector<TComponent*> created_;
+
+    static void StartLoading(TComponent* c) {
+        TComponentState st = c->ComponentState();
+        c->SetComponentState(st << csLoading << csReading);
+    }
+    static void Finish(TComponent* c) {
+        TComponentState st = c->ComponentState();
+        c->SetComponentState(st >> csReading >> csLoading);
+    }
+
+    static std::string At(int line) { return "Line " + std::to_string(line) + ": "; }
+
+    void Create(const TFormObject& desc, TComponent* parent) {
+        if (!reg_.Find(desc.ClassName) || !reg_.Find(desc.ClassName)->Create)
+            throw EFormError(At(desc.Line) + "Class " + desc.ClassName + " not found");
+        if (!desc.Name.empty() && root_->FindComponent(desc.Name))
+            throw EFormError(At(desc.Line) + "A component named " + desc.Name + " already exists");
+        TComponent* c = nullptr;
+        try {
+            c = reg_.Create(desc.ClassName, root_);
+            if (c->Owner() != root_) root_->InsertComponent(c);
+            StartLoading(c);
+            if (!desc.Name.empty()) c->SetName(desc.Name);
+            if (setParent_) setParent_(c, parent);
+        } catch (const EFormError&) {
+            throw;
+        } catch (const Exception& e) {
+            throw EFormError(At(desc.Line) + "Error creating " + Label(desc) + ": " + e.Message());
+        } catch (const std::exception& e) {
+            throw EFormError(At(desc.Line) + "Error creating " + Label(desc) + ": " + e.what());
+        }
+        created_.push_back(c);
+        Apply(c, desc.ClassName, desc);
+        for (const auto& child : desc.Children) Create(child, c);
+    }
+
+    static std::string Label(const TFormObject& desc) { return desc.Name.empty() ? desc.ClassName : desc.Name; }
+
+    void Apply(TComponent* c, const std::string& className, const TFormObject& desc) {
+        for (const auto& prop : desc.Properties) {
+            std::string where = At(prop.Line) + "Error reading " + Label(desc) + "." + prop.Name + ": ";
+            try {
+                if (reg_.FindEvent(className, prop.Name)) {
+                    if (prop.Value.kind != TPropValue::Kind::Ident)
+                        throw EFormError(where + "a handler name expected but " + FormValueText(prop.Value) +
+                                         " found");
+                    if (!root_->FindHandler(prop.Value.text))
+                        throw EFormError(where + "Handler " + prop.Value.text + " not found in " +
+                                         rootClass_);
+                    reg_.BindEvent(c, className, prop.Name, root_, prop.Value.text);
+                    c->RecordBoundEvent(prop.Name, prop.Value.text);
+                } else {
+                    if (!reg_.FindProperty(className, prop.Name))
+                        throw EFormError(where + "Property " + prop.Name + " does not exist in " + className);
+                    reg_.SetProperty(c, className, prop.Name, prop.Value);
+                }
+            } catch (const EFormError&) {
+                throw;
+            } catch (const Exception& e) {
+                throw EFormError(where + e.Message());
+            } catch (const std::exception& e) {
+                throw EFormError(where + e.what());
+            }
+        }
+    }
+};
+
+}  // namespace
+
+void ReadComponentTree(TComponent* root, const std::string& rootClass, const TFormObject& desc,
+                       const TSetParentHook& setParent) {
+    Reader(root, rootClass, setParent).Read(desc);
+}
+
+void ReadComponentText(TComponent* root, const std::string& rootClass, std::string_view text,
+                       const TSetParentHook& setParent) {
+    ReadComponentTree(root, rootClass, ParseFormText(text), setParent);
+}
+
+#ifdef _WIN32
+std::string LoadFormResource(const wchar_t* resourceName) {
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC res = FindResourceW(module, resourceName, MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+    HGLOBAL data = res ? LoadResource(module, res) : nullptr;
+    const void* bytes = data ? LockResource(data) : nullptr;
+    if (!bytes) {
+        std::string name;
+        for (const wchar_t* p = resourceName; *p; ++p) name += static_cast<char>(*p < 128 ? *p : '?');
+        throw EFormError("The form description " + name + " is missing from the program's resources");
+    }
+    return std::string(static_cast<const char*>(bytes), SizeofResource(module, res));
+}
+#endif

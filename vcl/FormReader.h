@@ -12,11 +12,13 @@
 //
 // Values: integers (also $hex), floats, 'strings' with #nnn character codes
 // joined by juxtaposition or '+', identifiers, [sets], ( lists ), { hex }.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "../directory/Exceptions.h"
+#include "Classes.h"
 #include "PropValue.h"
 
 // Malformed text, an unknown class, property or handler: the message names
@@ -47,3 +49,29 @@ TFormObject ParseFormText(std::string_view text);
 // The text of a value as a description would store it (for messages and the
 // later writer): 12, 'a''b', clBlack, [fsBold], ('x' 'y'), {0A0B}.
 std::string FormValueText(const TPropValue& value);
+
+// Makes `child` a child control of `parent` (nested objects of the text are
+// child controls of the object around them). The plain reader knows no
+// controls; the caller supplies this.
+using TSetParentHook = std::function<void(TComponent* child, TComponent* parent)>;
+
+// Builds the component tree of `desc` on `root`, an existing component of the
+// registered class `rootClass` (the form): the root's properties, then each
+// nested object created through the class registry, owned by the root, named,
+// given its parent, its stored properties applied in stored order (through
+// the published setters; picture data straight into the picture) and its
+// events bound to the root's handlers by name. Loaded runs on every component,
+// the root first, once the whole tree has been read. An unknown class,
+// property or handler raises EFormError naming it and its line.
+void ReadComponentTree(TComponent* root, const std::string& rootClass, const TFormObject& desc,
+                       const TSetParentHook& setParent);
+
+// The same from text.
+void ReadComponentText(TComponent* root, const std::string& rootClass, std::string_view text,
+                       const TSetParentHook& setParent);
+
+#ifdef _WIN32
+// The description stored as an RCDATA resource of the running exe under
+// `resourceName` (e.g. L"TFORM1"); a missing resource raises EFormError.
+std::string LoadFormResource(const wchar_t* resourceName);
+#endif
