@@ -1,0 +1,181 @@
+#pragma once
+// Forms, the application object and the screen.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Classes.h"
+#include "Controls.h"
+#include "Graphics.h"
+
+enum TPosition { poDesigned, poDefault, poScreenCenter, poDesktopCenter, poMainFormCenter };
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+
+// A top-level window. This program's forms are borderless: no caption bar,
+// no frame, so the client area is the outer size.
+class TForm : public TWinControl {
+public:
+    explicit TForm(TComponent* AOwner);
+    ~TForm() override;
+
+    // Runs OnCreate (an escaping exception goes to the error box). The
+    // application's CreateForm calls it once the form is constructed, so a
+    // form class loads its layout in its constructor.
+    virtual void DoCreate();
+
+    TPosition Position() const { return position_; }
+    void SetPosition(TPosition p) { position_ = p; }
+    TFormBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TFormBorderStyle s) { borderStyle_ = s; }
+
+    // The control that has or last had the focus on this form.
+    TWinControl* ActiveControl() const { return activeControl_; }
+    void SetActiveControl(TWinControl* control);
+    // Moves the focus to the next (or previous) tab stop after `current`,
+    // cycling; the first one when current is nullptr.
+    void SelectNext(TWinControl* current, bool forward, bool checkTabStop);
+    void SelectFirst();
+    void FocusControl(TWinControl* control);
+
+    // Shows the window (and activates it).
+    void ShowForm();
+    void Close();
+    bool Active() const;
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnActivate;    // focus entered the form while another form or none was focused
+    TNotifyEvent OnDeactivate;
+    TNotifyEvent OnDestroy;
+    TNotifyEvent OnShow;
+
+    void WndProc(TMessage& Message) override;
+    void SetVisible(bool visible) override;
+
+    // Called by a child window when it takes the focus: fires OnExit of the
+    // control that had it and OnEnter of the new one.
+    void ControlGotFocus(TWinControl* control);
+    // Marks the tool tips for rebuilding; done on the next mouse move.
+    void HintsDirty() { hintsDirty_ = true; }
+    void UpdateHintTools();
+    HWND ToolTipHandle() const { return toolTip_; }
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateHandleDone() override;
+    void DestroyHandleTools();
+
+private:
+    TPosition position_ = poDesigned;
+    TFormBorderStyle borderStyle_ = bsNone;
+    TWinControl* activeControl_ = nullptr;
+    HWND toolTip_ = nullptr;
+    bool hintsDirty_ = true;
+    std::vector<std::wstring> toolTexts_;
+};
+
+class TApplication : public TComponent {
+public:
+    TApplication();
+    ~TApplication() override;
+
+    void Initialize();
+    const std::string& Title() const { return title_; }  // Windows-1251
+    void SetTitle(const std::string& title);
+
+    // Creates a form owned by the application; the first becomes the main
+    // form. The form's constructor loads its layout, then OnCreate runs.
+    template <class T>
+    void CreateForm(T*& reference) {
+        T* form = new T(this);
+        reference = form;
+        if (!mainForm_) mainForm_ = form;
+        form->DoCreate();
+    }
+    TForm* MainForm() const { return mainForm_; }
+
+    // Shows the main form and runs the message loop until Terminate or the
+    // main form closes.
+    void Run();
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+    // Dispatches every pending message, then returns.
+    void ProcessMessages();
+    // Waits for one message and dispatches it; false once WM_QUIT arrived.
+    bool HandleMessage();
+
+    void Minimize();
+    void Restore();
+
+    // The hidden window that owns the main form and carries the taskbar entry.
+    HWND Handle();
+
+    // Shows the standard error box for the exception being handled (call it
+    // from a catch block); the program goes on.
+    void HandleException(TObject* Sender);
+    void ShowException(const std::string& message);
+    // The error box text: the message, with a full stop added when its last
+    // byte sorts after '.'.
+    static std::string ErrorBoxText(const std::string& message);
+
+    // A modal message box, text and caption in Windows-1251; returns the
+    // button (IDOK, ...). Goes through MessageBoxHook when one is set.
+    int ShowMessageBox(const std::string& text, const std::string& caption, UINT flags);
+    // Test seam: records a box instead of showing it; returns the button.
+    std::function<int(const std::string& text, const std::string& caption, UINT flags)> MessageBoxHook;
+
+    bool ShowHint() const { return showHint_; }
+    void SetShowHint(bool v) { showHint_ = v; }
+
+private:
+    std::string title_;
+    TForm* mainForm_ = nullptr;
+    bool terminated_ = false;
+    bool showHint_ = true;
+    HWND handle_ = nullptr;
+    int handlingException_ = 0;
+};
+
+class TScreen : public TComponent {
+public:
+    TScreen();
+
+    // The primary display's full size; tests may set their own.
+    int Width() const;
+    int Height() const;
+    void SetSizeForTest(int width, int height) { testWidth_ = width; testHeight_ = height; }
+
+    // The application-wide cursor; crDefault lets each control show its own.
+    TCursor Cursor() const { return cursor_; }
+    void SetCursor(TCursor cursor);
+
+    // The form that last had the focus.
+    TForm* ActiveForm() const { return activeForm_; }
+    void SetActiveForm(TForm* form) { activeForm_ = form; }
+
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    TCursor cursor_ = crDefault;
+    TForm* activeForm_ = nullptr;
+    int testWidth_ = 0, testHeight_ = 0;
+};
+
+extern TApplication* Application;
+extern TScreen* Screen;
+
+// Runs `action`, handing any exception that escapes to the application's
+// error box. Every event dispatch from a window procedure goes through it.
+template <class F>
+void GuardedCall(TObject* sender, F&& action) {
+    try {
+        action();
+    } catch (...) {
+        Application->HandleException(sender);
+    }
+}
+
+// Registers every class of this library with the class registry (done on
+// first use of the registry; safe to call again).
+void RegisterStandardClasses(TClassRegistry& registry);

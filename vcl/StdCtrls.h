@@ -1,0 +1,86 @@
+#pragma once
+// The native standard controls: the one-line edit field and the static text.
+#include <windows.h>
+
+#include <string>
+
+#include "Controls.h"
+
+enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+enum TBorderStyle { bsNoBorder, bsSingleBorder };
+enum TStaticBorderStyle { sbsNone, sbsSingle, sbsSunken };
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+// A native single-line EDIT. Text is Windows-1251; typed characters reach
+// OnKeyPress as Windows-1251 bytes before the field applies them.
+class TEdit : public TWinControl {
+public:
+    explicit TEdit(TComponent* AOwner);
+    ~TEdit() override;
+
+    // Every letter typed (or pasted) is turned to upper case by the
+    // Windows-1251 rule, whatever the system's locale.
+    TEditCharCase CharCase() const { return charCase_; }
+    void SetCharCase(TEditCharCase c);
+    TBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TBorderStyle s);
+    int MaxLength() const { return maxLength_; }
+    void SetMaxLength(int n);
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool v);
+
+    int SelStart();
+    int SelLength();
+    void SetSelStart(int start);
+    void SetSelLength(int length);
+    void SelectAll();
+    void Clear() { SetText(""); }
+
+    TNotifyEvent OnChange;  // the text changed (typed or set)
+
+    void SetColor(TColor color) override;
+    void WndProc(TMessage& Message) override;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateHandleDone() override;
+
+private:
+    void ReplaceSelection1251(const std::string& text);
+    TEditCharCase charCase_ = ecNormal;
+    TBorderStyle borderStyle_ = bsSingleBorder;
+    int maxLength_ = 0;
+    bool readOnly_ = false;
+    HBRUSH brush_ = nullptr;
+};
+
+// A native STATIC with SS_NOTIFY: reports clicks (OnClick), draws its text
+// in its font's colour on its own background colour.
+class TStaticText : public TWinControl {
+public:
+    explicit TStaticText(TComponent* AOwner);
+    ~TStaticText() override;
+
+    // Sized to its text whenever text or font change.
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool v);
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment a);
+    TStaticBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TStaticBorderStyle s);
+
+    void SetColor(TColor color) override;
+    void WndProc(TMessage& Message) override;
+    void Loaded() override;
+    // Applies AutoSize now.
+    void AdjustBounds();
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+
+private:
+    bool autoSize_ = true;
+    TAlignment alignment_ = taLeftJustify;
+    TStaticBorderStyle borderStyle_ = sbsNone;
+    HBRUSH brush_ = nullptr;
+};
