@@ -1,5 +1,18 @@
+// Kvarnis: the phone directory of one city.
 #include <windows.h>
+
+#include "Unit1.h"
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    MessageBoxW(nullptr, L"\u041a\u0432\u0430\u0440\u043d\u0438\u0441 2001", L"Kvarnis", MB_OK);
+    Application->Initialize();
+    Application->SetTitle("\xCA\xE2\xE0\xF0\xED\xE8\xF1");  // Кварнис
+    try {
+        Application->CreateForm(Form1);
+    } catch (...) {
+        // Without its layout the window cannot exist: say why and stop.
+        Application->HandleException(nullptr);
+        return 1;
+    }
+    Application->Run();
     return 0;
 }

@@ -8,6 +8,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "Controls.h"
+#include "Forms.h"
 #endif
 
 namespace {
@@ -534,6 +537,18 @@ void ReadComponentText(TComponent* root, const std::string& rootClass, std::stri
 }
 
 #ifdef _WIN32
+void ReadFormDescription(TForm* form, const std::string& formClass, std::string_view text) {
+    ReadComponentText(form, formClass, text, [](TComponent* child, TComponent* parent) {
+        auto* control = dynamic_cast<TControl*>(child);
+        if (!control) return;  // dialogs and other components have no parent
+        auto* container = dynamic_cast<TWinControl*>(parent);
+        if (!container)
+            throw Exception("Control " + child->Name() + " cannot lie on " +
+                            (parent->Name().empty() ? std::string("a component") : parent->Name()));
+        control->SetParent(container);
+    });
+}
+
 std::string LoadFormResource(const wchar_t* resourceName) {
     HMODULE module = GetModuleHandleW(nullptr);
     HRSRC res = FindResourceW(module, resourceName, MAKEINTRESOURCEW(10) /* RT_RCDATA */);

@@ -71,6 +71,11 @@ void ReadComponentText(TComponent* root, const std::string& rootClass, std::stri
                        const TSetParentHook& setParent);
 
 #ifdef _WIN32
+class TForm;
+// Reads a description onto a form: the nested objects become child controls
+// of the object around them.
+void ReadFormDescription(TForm* form, const std::string& formClass, std::string_view text);
+
 // The description stored as an RCDATA resource of the running exe under
 // `resourceName` (e.g. L"TFORM1"); a missing resource raises EFormError.
 std::string LoadFormResource(const wchar_t* resourceName);
