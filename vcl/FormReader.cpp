@@ -470,8 +470,10 @@ private:
     static std::string At(int line) { return "Line " + std::to_string(line) + ": "; }
 
     void Create(const TFormObject& desc, TComponent* parent) {
-        if (!reg_.Find(desc.ClassName) || !reg_.Find(desc.ClassName)->Create)
-            throw EFormError(At(desc.Line) + "Class " + desc.ClassName + " not found");
+        const TClassInfo* info = reg_.Find(desc.ClassName);
+        if (!info) throw EFormError(At(desc.Line) + "Class " + desc.ClassName + " not found");
+        if (!info->Create)
+            throw EFormError(At(desc.Line) + "Cannot create an instance of abstract class " + desc.ClassName);
         if (!desc.Name.empty() && root_->FindComponent(desc.Name))
             throw EFormError(At(desc.Line) + "A component named " + desc.Name + " already exists");
         TComponent* c = nullptr;

@@ -206,3 +206,162 @@ TEST(FormParser, ValueTextReadsBackToTheSameValue) {
     }
     EXPECT_EQ(FormValueText(TPropValue::Str("a\r\nb")), "'a'#13#10'b'");
 }
+
+// ---- The reader over the class registry, with probe classes that log
+// what happens to them ----
+
+namespace {
+
+std::vector<std::string> Log;
+
+class TProbe : public TComponent {
+public:
+    using TComponent::TComponent;
+    int A() const { return a_; }
+    void SetA(int v) {
+        a_ = v;
+        Log.push_back(Name() + ".A=" + std::to_string(v));
+    }
+    const std::string& B() const { return b_; }
+    void SetB(const std::string& v) {
+        b_ = v;
+        Log.push_back(Name() + ".B=" + v);
+    }
+    void LoadPicture(const std::vector<uint8_t>& data) {
+        picture_ = data;
+        Log.push_back(Name() + ".Picture.Data " + std::to_string(data.size()) + " bytes");
+    }
+    std::vector<uint8_t> SavePicture() const { return picture_; }
+    void Loaded() override {
+        // Loaded comes once all stored properties are in place.
+        Log.push_back(Name() + ".Loaded" + (ComponentState().Contains(csLoading) ? " (loading)" : ""));
+        TComponent::Loaded();
+    }
+    TNotifyEvent OnPing;
+    TKeyPressEvent OnKey;
+    std::vector<uint8_t> picture_;
+
+private:
+    int a_ = 0;
+    std::string b_;
+};
+
+class TProbeRoot : public TProbe {
+public:
+    TProbeRoot() : TProbe(nullptr) {
+        RegisterHandler("Ping", TNotifyEvent([this](TObject* s) { pinged = s; }));
+        RegisterHandler("Key", TKeyPressEvent([](TObject*, char& k) { k = 'X'; }));
+    }
+    TObject* pinged = nullptr;
+};
+
+void RegisterProbes() {
+    TClassRegistry& r = TClassRegistry::Instance();
+    if (r.Find("TProbe")) return;
+    TClassInfo& p = r.Register("TProbe", "TComponent", [](TComponent* owner) { return new TProbe(owner); });
+    p.Properties.push_back(IntProperty<TProbe>("A", &TProbe::A, &TProbe::SetA, 0));
+    p.Properties.push_back(StringProperty<TProbe>("B", &TProbe::B, &TProbe::SetB));
+    p.Properties.push_back(PictureDataProperty<TProbe>("Picture.Data", &TProbe::LoadPicture, &TProbe::SavePicture));
+    p.Events.push_back(EventProperty<TProbe>("OnPing", &TProbe::OnPing));
+    p.Events.push_back(EventProperty<TProbe>("OnKey", &TProbe::OnKey));
+    r.Register("TProbeRoot", "TProbe", nullptr);
+    r.Register("TProbeAbstract", "TProbe", nullptr);
+}
+
+struct ParentCall {
+    std::string child, parent;
+    bool operator==(const ParentCall&) const = default;
+};
+
+}  // namespace
+
+class FormReaderTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterProbes();
+        Log.clear();
+    }
+    void Read(const std::string& text) {
+        ReadComponentText(&root, "TProbeRoot", text, [this](TComponent* child, TComponent* parent) {
+            parents.push_back({child->Name(), parent->Name()});
+        });
+    }
+    TProbeRoot root;
+    std::vector<ParentCall> parents;
+};
+
+TEST_F(FormReaderTree, CreatesInStoredOrderAppliesPropertiesThenCallsLoaded) {
+    Read("object Root: TProbeRoot\n"
+         "  B = 'root'\n"
+         "  A = 1\n"
+         "  object First: TProbe\n"
+         "    Tag = 4\n"
+         "    Picture.Data = {0102}\n"
+         "    A = 2\n"
+         "    OnPing = Ping\n"
+         "    object Inner: TProbe\n"
+         "      B = 'inner'\n"
+         "    end\n"
+         "  end\n"
+         "  object Second: TProbe\n"
+         "    OnKey = Key\n"
+         "  end\n"
+         "end\n");
+    EXPECT_EQ(Log, (std::vector<std::string>{
+                       "Root.B=root", "Root.A=1", "First.Picture.Data 2 bytes", "First.A=2", "Inner.B=inner",
+                       "Root.Loaded (loading)", "First.Loaded (loading)", "Inner.Loaded (loading)",
+                       "Second.Loaded (loading)"}));
+    EXPECT_EQ(root.Name(), "Root");
+    ASSERT_EQ(root.ComponentCount(), 3);  // the root owns every component
+    EXPECT_EQ(root.Components(0)->Name(), "First");
+    EXPECT_EQ(root.Components(1)->Name(), "Inner");
+    EXPECT_EQ(root.Components(2)->Name(), "Second");
+    EXPECT_EQ(root.Components(0)->Tag(), 4);
+    EXPECT_EQ(parents, (std::vector<ParentCall>{{"First", "Root"}, {"Inner", "First"}, {"Second", "Root"}}));
+    for (int i = 0; i < root.ComponentCount(); ++i)
+        EXPECT_FALSE(root.Components(i)->ComponentState().Contains(csLoading));
+
+    auto* first = static_cast<TProbe*>(root.FindComponent("First"));
+    EXPECT_EQ(first->picture_, (std::vector<uint8_t>{1, 2}));
+    ASSERT_TRUE(first->OnPing);
+    first->OnPing(first);
+    EXPECT_EQ(root.pinged, first);
+    EXPECT_EQ(first->BoundEvents().at("OnPing"), "Ping");
+    auto* second = static_cast<TProbe*>(root.FindComponent("Second"));
+    char key = 'a';
+    ASSERT_TRUE(second->OnKey);
+    second->OnKey(second, key);
+    EXPECT_EQ(key, 'X');
+}
+
+TEST_F(FormReaderTree, UnknownClassPropertyOrHandlerIsAnErrorNamingIt) {
+    struct Case { const char* text; const char* message; };
+    const Case cases[] = {
+        {"object R: TOther\nend", "Line 1: the description is of class TOther, not of TProbeRoot"},
+        {"object R: TProbeRoot\n object X: TNope\n end\nend", "Line 2: Class TNope not found"},
+        {"object R: TProbeRoot\n object X: TProbeAbstract\n end\nend",
+         "Line 2: Cannot create an instance of abstract class TProbeAbstract"},
+        {"object R: TProbeRoot\n Colour = 1\nend", "Line 2: Error reading R.Colour: Property Colour does not exist in TProbeRoot"},
+        {"object R: TProbeRoot\n object P: TProbe\n  A = 1\n  Font.Height = -11\n end\nend",
+         "Line 4: Error reading P.Font.Height: Property Font.Height does not exist in TProbe"},
+        {"object R: TProbeRoot\n object P: TProbe\n  OnPing = Pong\n end\nend",
+         "Line 3: Error reading P.OnPing: Handler Pong not found in TProbeRoot"},
+        {"object R: TProbeRoot\n object P: TProbe\n  OnPing = Key\n end\nend",
+         "Line 3: Error reading P.OnPing: Handler Key does not fit event OnPing"},
+        {"object R: TProbeRoot\n OnPing = 'Ping'\nend", "Line 2: Error reading R.OnPing: a handler name expected but 'Ping' found"},
+        {"object R: TProbeRoot\n A = 'one'\nend", "Line 2: Error reading R.A: Invalid property value for A"},
+        {"object R: TProbeRoot\n object P: TProbe\n end\n object P: TProbe\n end\nend",
+         "Line 4: A component named P already exists"},
+        {"object R: TProbeRoot\n A = \nend", "Line 3: a value expected but 'end' found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TProbeRoot fresh;
+        try {
+            ReadComponentText(&fresh, "TProbeRoot", c.text, nullptr);
+            ADD_FAILURE() << "no error";
+        } catch (const EFormError& e) {
+            EXPECT_THAT(e.Message(), HasSubstr(c.message));
+        }
+    }
+}
