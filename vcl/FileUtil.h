@@ -1,0 +1,76 @@
+#pragma once
+// Files of the result pane: saving its text safely, reading a reference
+// text into it, and the save dialog's settings.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "../directory/Exceptions.h"
+
+// "Cannot create file %s": the file, or its replacement, cannot be made.
+class EFCreateError : public Exception {
+public:
+    using Exception::Exception;
+};
+// "Cannot open file %s": the file cannot be opened for reading.
+class EFOpenError : public Exception {
+public:
+    using Exception::Exception;
+};
+// "Stream write error": writing failed part way (a full disk, say).
+class EWriteError : public Exception {
+public:
+    using Exception::Exception;
+};
+// "Stream read error": reading failed part way.
+class EReadError : public Exception {
+public:
+    using Exception::Exception;
+};
+// "Text exceeds memo capacity": more text than the pane holds.
+class EOutOfCapacity : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Every lone CR, lone LF and CR LF becomes CR LF; nothing else changes.
+std::string NormalizeLineBreaks(std::string_view text);
+
+// The largest text the result pane holds, in bytes.
+size_t PaneCapacity();
+
+#ifdef _WIN32
+#include <windows.h>
+
+// The folder the program started in, where its reference texts are; taken
+// once, before anything can move the current directory.
+std::wstring StartFolder();
+
+// Writes `text` (bytes as they are) to the file `fileName`. The text goes
+// into a new file beside the target, which takes the target's place only
+// when the whole text is written: after any failure the old file is as it
+// was and no temporary file is left. Errors: EFCreateError when the file
+// cannot be made or the old one cannot be replaced (read-only, locked, a
+// folder), EWriteError when writing fails.
+void SaveTextToFile(const std::wstring& fileName, std::string_view text);
+
+// Reads the reference text `bareName` (Windows-1251 bytes) from `folder`,
+// sharing reading with other programs but not writing, and returns it with
+// its line breaks made CR LF. A file whose text cannot fit in `capacity`
+// bytes is refused before it is read. Errors: EFOpenError naming the bare
+// name (missing, a folder, locked by a writer), EOutOfCapacity, EReadError.
+std::string ReadReferenceText(const std::wstring& folder, const std::string& bareName,
+                              size_t capacity = PaneCapacity());
+
+// The save dialog's settings: the title, the one filter and the default
+// extension of the result files; no question when the file exists; the
+// dialog leaves the current directory where it was.
+DWORD SaveDialogFlags();
+extern const wchar_t kSaveDialogTitle[];
+extern const wchar_t kSaveDialogFilter[];  // double-zero-terminated pairs
+extern const wchar_t kSaveDialogDefaultExt[];
+
+// Shows the save dialog, offering `fileName` (the name chosen last); on OK
+// stores the chosen name there and returns true. Cancel returns false.
+bool ExecuteSaveDialog(HWND owner, std::wstring& fileName);
+#endif

@@ -1,0 +1,401 @@
+#include "Printers.h"
+
+#include <algorithm>
+#include <utility>
+
+// ---------------------------------------------------------------- layout
+
+TTextLayout::TTextLayout(const TPrintMetrics& metrics, TPrintSurface& surface)
+    : m_(metrics), surface_(surface) {
+    if (m_.LineHeight < 1) m_.LineHeight = 1;
+    if (m_.TabWidth < 1) m_.TabWidth = 1;
+}
+
+void TTextLayout::Begin() {
+    x_ = y_ = 0;
+    page_ = 0;
+    emitted_ = -1;
+    freshByOverflow_ = false;
+    pendingCR_ = false;
+    run_.clear();
+    runAdvances_.clear();
+    SyncPage();
+}
+
+void TTextLayout::SyncPage() {
+    // Pages skipped by form feeds are begun and ended empty, in order.
+    while (emitted_ < page_) {
+        if (emitted_ >= 0) surface_.EndPage();
+        surface_.BeginPage();
+        ++emitted_;
+    }
+}
+
+void TTextLayout::Flush() {
+    if (run_.empty()) return;
+    SyncPage();
+    surface_.DrawRun(runX_, y_, run_, runAdvances_);
+    run_.clear();
+    runAdvances_.clear();
+}
+
+void TTextLayout::NewLine() {
+    Flush();
+    x_ = 0;
+    y_ += m_.LineHeight;
+    if (y_ + m_.LineHeight > m_.PageHeight) {
+        ++page_;
+        y_ = 0;
+        freshByOverflow_ = true;
+    } else {
+        freshByOverflow_ = false;
+    }
+}
+
+void TTextLayout::NewPage() {
+    Flush();
+    // A page that a full page has just begun is the new page already.
+    if (!freshByOverflow_) ++page_;
+    x_ = y_ = 0;
+    freshByOverflow_ = false;
+}
+
+void TTextLayout::Put(unsigned char c) {
+    if (pendingCR_) {
+        pendingCR_ = false;
+        if (c == '\n') return;  // CR LF is one line end
+    }
+    switch (c) {
+    case '\r':
+        NewLine();
+        pendingCR_ = true;
+        return;
+    case '\n':
+        NewLine();
+        return;
+    case '\f':
+        NewPage();
+        return;
+    case '\t': {
+        Flush();
+        const int next = (x_ / m_.TabWidth + 1) * m_.TabWidth;
+        if (x_ > 0 && next > m_.PageWidth)
+            NewLine();
+        else
+            x_ = next;
+        freshByOverflow_ = false;
+        return;
+    }
+    default:
+        break;
+    }
+    const int w = m_.CharWidths[c];
+    if (x_ > 0 && x_ + w > m_.PageWidth) NewLine();
+    if (run_.empty()) runX_ = x_;
+    run_.push_back(static_cast<char>(c));
+    runAdvances_.push_back(w);
+    x_ += w;
+    freshByOverflow_ = false;
+}
+
+void TTextLayout::Write(std::string_view text) {
+    for (char c : text) Put(static_cast<unsigned char>(c));
+}
+
+void TTextLayout::WriteLine(std::string_view line) {
+    Write(line);
+    Put('\n');
+}
+
+void TTextLayout::End() {
+    Flush();
+    pendingCR_ = false;
+    if (emitted_ >= 0) surface_.EndPage();
+}
+
+// ------------------------------------------------------------- recording
+
+void TRecordingSurface::BeginPage() {
+    if (PageOpen) ++Misuse;
+    Pages.emplace_back();
+    PageOpen = true;
+}
+
+void TRecordingSurface::EndPage() {
+    if (!PageOpen) ++Misuse;
+    PageOpen = false;
+}
+
+void TRecordingSurface::DrawRun(int x, int y, std::string_view text, const std::vector<int>& advances) {
+    if (!PageOpen || advances.size() != text.size()) ++Misuse;
+    if (Pages.empty()) Pages.emplace_back();
+    Pages.back().push_back(TRecordedRun{x, y, std::string(text)});
+}
+
+void TRecordingDevice::Open() {
+    if (layout_) throw EPrinter("Printing in progress");
+    Jobs.emplace_back();
+    layout_.emplace(metrics_, Jobs.back().Surface);
+    layout_->Begin();
+}
+
+void TRecordingDevice::WriteLine(std::string_view line) {
+    if (!layout_) throw EPrinter("Printer is not currently printing");
+    if (linesWritten_++ == FailAtLine) throw EPrinter("Printing failed");
+    layout_->WriteLine(line);
+}
+
+void TRecordingDevice::Close() {
+    if (!layout_) throw EPrinter("Printer is not currently printing");
+    layout_->End();
+    layout_.reset();
+    Jobs.back().Completed = true;
+}
+
+void TRecordingDevice::Abort() noexcept {
+    if (!layout_) return;
+    layout_.reset();
+    Jobs.back().Aborted = true;
+}
+
+// ---------------------------------------------------------------- copies
+
+void PrintCopies(TTextDevice& device, int copies, const std::function<int()>& lineCount,
+                 const std::function<std::string(int)>& line) {
+    for (int copy = 0; copy < copies; ++copy) {
+        try {
+            device.Open();
+            const int count = lineCount();
+            for (int i = 0; i < count; ++i) device.WriteLine(line(i));
+            device.Close();
+        } catch (...) {
+            device.Abort();
+            throw;
+        }
+    }
+}
+
+// ----------------------------------------------------------------- Win32
+
+#ifdef _WIN32
+#include <cderr.h>
+#include <commdlg.h>
+#include <winspool.h>
+
+#include "Win1251.h"
+
+namespace {
+
+const wchar_t kJobTitle[] = L"\u041a\u0432\u0430\u0440\u043d\u0438\u0441";  // the application title
+
+// The settings the printer has now, as the spooler hands them out.
+std::vector<uint8_t> CurrentDevMode(const std::wstring& device) {
+    std::vector<uint8_t> result;
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(const_cast<wchar_t*>(device.c_str()), &printer, nullptr)) return result;
+    const LONG size = DocumentPropertiesW(nullptr, printer, const_cast<wchar_t*>(device.c_str()),
+                                          nullptr, nullptr, 0);
+    if (size >= static_cast<LONG>(sizeof(DEVMODEW))) {
+        result.resize(size);
+        if (DocumentPropertiesW(nullptr, printer, const_cast<wchar_t*>(device.c_str()),
+                                reinterpret_cast<DEVMODEW*>(result.data()), nullptr,
+                                DM_OUT_BUFFER) != IDOK)
+            result.clear();
+    }
+    ClosePrinter(printer);
+    return result;
+}
+
+}  // namespace
+
+std::wstring DefaultPrinterName() {
+    DWORD size = 0;
+    GetDefaultPrinterW(nullptr, &size);
+    if (size == 0) return {};
+    std::wstring name(size, L'\0');
+    if (!GetDefaultPrinterW(name.data(), &size)) return {};
+    name.resize(wcsnlen(name.c_str(), name.size()));
+    return name;
+}
+
+DWORD PrintDialogFlags() {
+    return PD_NOPAGENUMS | PD_NOSELECTION | PD_HIDEPRINTTOFILE;
+}
+
+bool ExecutePrintDialog(HWND owner, TPrinterChoice& choice) {
+    PRINTDLGW pd{};
+    pd.lStructSize = sizeof pd;
+    pd.hwndOwner = owner;
+    pd.Flags = PrintDialogFlags();
+    pd.nCopies = 1;
+    pd.nFromPage = pd.nToPage = pd.nMinPage = pd.nMaxPage = 1;
+
+    // Offer the printer and settings chosen last.
+    if (!choice.Device.empty()) {
+        const size_t chars = 9 + choice.Device.size() + 1 + 1;  // driver, device, port
+        pd.hDevNames = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVNAMES) + chars * sizeof(wchar_t));
+        if (auto* dn = static_cast<DEVNAMES*>(GlobalLock(pd.hDevNames))) {
+            auto* text = reinterpret_cast<wchar_t*>(dn + 1);
+            const WORD base = sizeof(DEVNAMES) / sizeof(wchar_t);
+            wcscpy(text, L"winspool");
+            dn->wDriverOffset = base;
+            wcscpy(text + 9, choice.Device.c_str());
+            dn->wDeviceOffset = static_cast<WORD>(base + 9);
+            dn->wOutputOffset = static_cast<WORD>(base + 9 + choice.Device.size() + 1);
+            GlobalUnlock(pd.hDevNames);
+        }
+        if (choice.DevMode.size() >= sizeof(DEVMODEW)) {
+            pd.hDevMode = GlobalAlloc(GMEM_MOVEABLE, choice.DevMode.size());
+            if (void* p = GlobalLock(pd.hDevMode)) {
+                memcpy(p, choice.DevMode.data(), choice.DevMode.size());
+                GlobalUnlock(pd.hDevMode);
+            }
+        }
+    }
+
+    const BOOL ok = PrintDlgW(&pd);
+    const DWORD error = ok ? 0 : CommDlgExtendedError();
+    if (ok) {
+        if (auto* dn = static_cast<DEVNAMES*>(GlobalLock(pd.hDevNames))) {
+            choice.Device = reinterpret_cast<const wchar_t*>(dn) + dn->wDeviceOffset;
+            GlobalUnlock(pd.hDevNames);
+        }
+        choice.DevMode.clear();
+        choice.Copies = pd.nCopies;
+        if (auto* dm = static_cast<DEVMODEW*>(GlobalLock(pd.hDevMode))) {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(dm);
+            choice.DevMode.assign(bytes, bytes + dm->dmSize + dm->dmDriverExtra);
+            // A driver that keeps the copies itself reports them here instead.
+            if (pd.nCopies <= 1 && (dm->dmFields & DM_COPIES) && dm->dmCopies > 1)
+                choice.Copies = dm->dmCopies;
+            GlobalUnlock(pd.hDevMode);
+        }
+    }
+    if (pd.hDevNames) GlobalFree(pd.hDevNames);
+    if (pd.hDevMode) GlobalFree(pd.hDevMode);
+    if (ok) return true;
+    if (error == 0) return false;  // cancelled
+    if (error == PDERR_NODEFAULTPRN || error == PDERR_NODEVICES || error == PDERR_PRINTERNOTFOUND)
+        throw EPrinter("There is no default printer currently selected");
+    throw EPrinter("Printer selected is not valid");
+}
+
+// Draws the layout's runs with the advances it computed, so what is printed
+// is placed exactly as laid out.
+class TPrinterText::TDCSurface : public TPrintSurface {
+public:
+    explicit TDCSurface(HDC dc) : dc_(dc) {}
+    void BeginPage() override {
+        if (StartPage(dc_) <= 0) throw EPrinter("Printing failed");
+    }
+    void EndPage() override {
+        if (::EndPage(dc_) <= 0) throw EPrinter("Printing failed");
+    }
+    void DrawRun(int x, int y, std::string_view text, const std::vector<int>& advances) override {
+        const std::wstring wide = Win1251ToWide(text);
+        std::vector<INT> dx(advances.begin(), advances.end());
+        if (!ExtTextOutW(dc_, x, y, 0, nullptr, wide.c_str(), static_cast<UINT>(wide.size()), dx.data()))
+            throw EPrinter("Printing failed");
+    }
+
+private:
+    HDC dc_;
+};
+
+TPrinterText::TPrinterText(TPrinterChoice choice) : choice_(std::move(choice)) {}
+
+TPrinterText::~TPrinterText() { Abort(); }
+
+void TPrinterText::Open() {
+    if (dc_) throw EPrinter("Printing in progress");
+    std::wstring device = choice_.Device.empty() ? DefaultPrinterName() : choice_.Device;
+    if (device.empty()) throw EPrinter("There is no default printer currently selected");
+
+    std::vector<uint8_t> devMode = choice_.DevMode;
+    if (devMode.size() < sizeof(DEVMODEW)) devMode = CurrentDevMode(device);
+    if (devMode.size() < sizeof(DEVMODEW)) throw EPrinter("Printer selected is not valid");
+    auto* dm = reinterpret_cast<DEVMODEW*>(devMode.data());
+    // The copies are made here, one job each; the printer must not repeat them.
+    dm->dmFields |= DM_COPIES;
+    dm->dmCopies = 1;
+
+    try {
+        dc_ = CreateDCW(L"WINSPOOL", device.c_str(), nullptr, dm);
+        if (!dc_) throw EPrinter("Printer selected is not valid");
+
+        // The device's default font: 8-point "MS Sans Serif".
+        font_ = CreateFontW(-MulDiv(8, GetDeviceCaps(dc_, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, FALSE,
+                            FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                            DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+        if (!font_) throw EPrinter("Printer selected is not valid");
+        oldFont_ = SelectObject(dc_, font_);
+        SetBkMode(dc_, TRANSPARENT);
+        SetTextAlign(dc_, TA_TOP | TA_LEFT | TA_NOUPDATECP);
+
+        TEXTMETRICW tm{};
+        GetTextMetricsW(dc_, &tm);
+        metrics_ = TPrintMetrics{};
+        metrics_.PageWidth = GetDeviceCaps(dc_, HORZRES);
+        metrics_.PageHeight = GetDeviceCaps(dc_, VERTRES);
+        metrics_.LineHeight = std::max(1, static_cast<int>(tm.tmHeight + tm.tmExternalLeading));
+        metrics_.TabWidth = std::max(1, 8 * static_cast<int>(tm.tmAveCharWidth));
+        for (int b = 0; b < 256; ++b) {
+            const wchar_t w = Win1251ToWideChar(static_cast<unsigned char>(b));
+            SIZE size{};
+            GetTextExtentPoint32W(dc_, &w, 1, &size);
+            metrics_.CharWidths[b] = size.cx;
+        }
+
+        DOCINFOW doc{};
+        doc.cbSize = sizeof doc;
+        doc.lpszDocName = kJobTitle;
+        if (StartDocW(dc_, &doc) <= 0) throw EPrinter("Printer selected is not valid");
+        docStarted_ = true;
+
+        surface_ = std::make_unique<TDCSurface>(dc_);
+        layout_.emplace(metrics_, *surface_);
+        layout_->Begin();
+    } catch (...) {
+        Abort();
+        throw;
+    }
+}
+
+void TPrinterText::WriteLine(std::string_view line) {
+    if (!layout_) throw EPrinter("Printer is not currently printing");
+    layout_->WriteLine(line);
+}
+
+void TPrinterText::Close() {
+    if (!layout_) throw EPrinter("Printer is not currently printing");
+    layout_->End();
+    layout_.reset();
+    const int ended = EndDoc(dc_);
+    docStarted_ = false;
+    Release();
+    if (ended <= 0) throw EPrinter("Printing failed");
+}
+
+void TPrinterText::Abort() noexcept {
+    layout_.reset();
+    if (docStarted_ && dc_) AbortDoc(dc_);
+    docStarted_ = false;
+    Release();
+}
+
+void TPrinterText::Release() noexcept {
+    surface_.reset();
+    if (dc_ && oldFont_) SelectObject(dc_, oldFont_);
+    oldFont_ = nullptr;
+    if (font_) DeleteObject(font_);
+    font_ = nullptr;
+    if (dc_) DeleteDC(dc_);
+    dc_ = nullptr;
+}
+
+void PrintPane(const TPrinterChoice& choice, int copies, const std::function<int()>& lineCount,
+               const std::function<std::string(int)>& line) {
+    TPrinterText printer(choice);
+    PrintCopies(printer, copies, lineCount, line);
+}
+#endif
