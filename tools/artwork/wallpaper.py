@@ -37,10 +37,16 @@ def _rrect(px, py, rect, r):
     return outside + min(max(qx, qy), 0.0) - r
 
 
+def _smooth_max(a, b, k):
+    """max(a, b) with the corner where the two shapes meet rounded off."""
+    h = min(max(0.5 - 0.5 * (b - a) / k, 0.0), 1.0)
+    return b + (a - b) * h + k * h * (1.0 - h)
+
+
 def _body_sdf(px, py):
     d = _rrect(px, py, BODY, BODY_RADIUS)
     for n in NOTCHES:
-        d = max(d, -_rrect(px, py, n, NOTCH_RADIUS))
+        d = _smooth_max(d, -_rrect(px, py, n, NOTCH_RADIUS), 4.0)
     return d
 
 
@@ -89,11 +95,50 @@ def _speaker_hole(x, y):
     return None
 
 
+# The maker's name engraved on the panel, in a 5 x 7 pixel face.
+BRAND_AT = (552, 334)
+GLYPHS = {
+    "К": ["X...X", "X..X.", "X.X..", "XX...", "X.X..", "X..X.", "X...X"],
+    "В": ["XXXX.", "X...X", "X...X", "XXXX.", "X...X", "X...X", "XXXX."],
+    "А": [".XXX.", "X...X", "X...X", "XXXXX", "X...X", "X...X", "X...X"],
+    "Р": ["XXXX.", "X...X", "X...X", "XXXX.", "X....", "X....", "X...."],
+    "Н": ["X...X", "X...X", "X...X", "XXXXX", "X...X", "X...X", "X...X"],
+    "И": ["X...X", "X...X", "X..XX", "X.X.X", "XX..X", "X...X", "X...X"],
+    "С": [".XXX.", "X...X", "X....", "X....", "X....", "X...X", ".XXX."],
+}
+
+
+def _brand_cells(word="КВАРНИС", spacing=3):
+    cells = set()
+    bx, by = BRAND_AT
+    for i, letter in enumerate(word):
+        for gy, line in enumerate(GLYPHS[letter]):
+            for gx, mark in enumerate(line):
+                if mark == "X":
+                    cells.add((bx + i * (5 + spacing) + gx, by + gy))
+    return cells
+
+
+LED = (27.5, 337.5)          # the power lamp, lower left of the panel
+
+
+def _led(x, y):
+    d = math.hypot(x + 0.5 - LED[0], y + 0.5 - LED[1])
+    if d > 3.6:
+        return None
+    if d > 2.6:
+        return (12, 16, 12)                  # its socket
+    if x + 0.5 < LED[0] and y + 0.5 < LED[1] and d < 1.6:
+        return (150, 255, 150)               # the glint
+    return (40, 200, 40)
+
+
 def render():
     body_f = _body_sdf
     well_f = lambda px, py: _rrect(px, py, WELL, WELL_RADIUS)
     groove_f = lambda px, py: _rrect(px, py, GROOVE, GROOVE_RADIUS)
     sx, sy, sw, sh = SCREEN
+    brand = _brand_cells()
     rows = []
     for y in range(HEIGHT):
         row = []
@@ -135,6 +180,15 @@ def render():
                 v = 31 - 14 * _lit(groove_f, px, py)
             elif dg < 1.0:
                 v += 26 * _lit(groove_f, px, py)
+
+            if (x, y) in brand:
+                v -= 17
+            elif (x - 1, y - 1) in brand:
+                v += 11          # the lit lower edge of the engraving
+            lamp = _led(x, y)
+            if lamp:
+                row.append(lamp)
+                continue
 
             if depth < 1.0:
                 # Smooth the outer silhouette against the black.
