@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Directory.h"
+#include "Search.h"
+
+namespace {
+
+const std::string K = "\xCA";  // Cyrillic К
+const std::string O = "\xCE";  // Cyrillic О
+// Windows-1251 words of the examples.
+const std::string LENINA = "\xCB\xC5\xCD\xC8\xCD\xC0";        // ЛЕНИНА
+const std::string IVANOV = "\xC8\xC2\xC0\xCD\xCE\xC2";        // ИВАНОВ
+const std::string II = "\xC8.\xC8.";                          // И.И.
+const std::string SHKOLA = "\xD8\xCA\xCE\xCB\xC0";            // ШКОЛА
+const std::string SOVETSKAYA = "\xD1\xCE\xC2\xC5\xD2\xD1\xCA\xC0\xDF";  // СОВЕТСКАЯ
+
+const std::string Line1 = "23-45-67 " + K + " " + LENINA + " 5-12 " + IVANOV + " " + II;
+const std::string Line2 = "34-56-78 " + O + " " + SHKOLA + " 5 " + SOVETSKAYA + " 10";
+
+std::string Join(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const auto& l : lines) bytes += l + "\r\n";
+    return bytes;
+}
+
+std::vector<int32_t> Find(const THistoryRec& q, TSearchMode* mode = nullptr) {
+    std::vector<int32_t> hits{-5, 99};  // the search must clear what was there
+    TSearchMode m = SearchDirectory(q, hits);
+    if (mode) *mode = m;
+    return hits;
+}
+
+class SearchTest : public ::testing::Test {
+protected:
+    void TearDown() override { ResetDirectory(); }
+};
+
+}  // namespace
+
+TEST(HistoryTest, PushShiftsTowardsSlotOneAndKeepsTheLastTen) {
+    THistory h;
+    for (int i = 1; i <= 10; ++i) EXPECT_EQ(h[i], THistoryRec{});
+    for (int i = 1; i <= 12; ++i)
+        h.Push({std::to_string(i), "n" + std::to_string(i), "", i % 2 ? " " : ""});
+    for (int slot = 1; slot <= 10; ++slot) {
+        const int query = slot + 2;  // queries 1 and 2 have fallen out
+        EXPECT_EQ(h[slot].Phone, std::to_string(query));
+        EXPECT_EQ(h[slot].FullName, "n" + std::to_string(query));
+        EXPECT_EQ(h[slot].Organization, query % 2 ? " " : "");
+    }
+    for (int bad : {0, 11, -1}) {
+        EXPECT_THROW(h[bad], std::out_of_range);
+        EXPECT_THROW(std::as_const(h)[bad], std::out_of_range);
+    }
+}
+
+TEST(ChooseSearchModeTest, ModeComesFromTheTextsAsTyped) {
+    struct Case {
+        THistoryRec q;
+        TSearchMode mode;
+    };
+    const Case cases[] = {
+        {{"", "", "", ""}, TSearchMode::None},
+        {{" ", " ", "", " "}, TSearchMode::None},
+        {{" ", "", "", ""}, TSearchMode::None},
+        {{"45", "", "", ""}, TSearchMode::Phone},
+        {{"  ", "", "", ""}, TSearchMode::Phone},  // two blanks are a query
+        {{"45", " ", "", ""}, TSearchMode::Subscriber},  // a typed blank counts as a name
+        {{"", "", " X", ""}, TSearchMode::Subscriber},
+        {{"45", "A", "B", ""}, TSearchMode::Subscriber},
+        {{"", "A", "", "S"}, TSearchMode::Organization},
+        {{"", "", "", "  "}, TSearchMode::Organization},
+        {{" ", "", " ", "S"}, TSearchMode::Organization},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseSearchMode(c.q), c.mode)
+            << "'" << c.q.Phone << "' '" << c.q.FullName << "' '" << c.q.Address << "' '"
+            << c.q.Organization << "'";
+}
+
+TEST_F(SearchTest, WorkedExamples) {
+    ASSERT_EQ(Line1.size(), 34u);
+    ASSERT_EQ(Line2.size(), 31u);
+    LoadDirectoryFromBytes(Join({Line1, Line2}));
+    ASSERT_EQ(DirLineCount, 3);
+
+    struct Case {
+        THistoryRec q;
+        TSearchMode mode;
+        std::vector<int32_t> hits;
+    };
+    const Case cases[] = {
+        {{"45", "", "", ""}, TSearchMode::Phone, {1}},
+        {{"12", "", "", ""}, TSearchMode::Phone, {}},
+        {{"", IVANOV, "", ""}, TSearchMode::Subscriber, {1}},
+        {{"", "", LENINA + " 5", ""}, TSearchMode::Subscriber, {1}},
+        {{"", LENINA, "", ""}, TSearchMode::Subscriber, {}},
+        {{"", "", IVANOV, ""}, TSearchMode::Subscriber, {}},
+        {{"", "", "", SHKOLA}, TSearchMode::Organization, {2}},
+        {{"10", IVANOV, "", SHKOLA}, TSearchMode::Organization, {2}},
+        {{"99", "", "", SHKOLA}, TSearchMode::Organization, {}},
+        {{"", "", "", ""}, TSearchMode::None, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("'" + c.q.Phone + "' '" + c.q.FullName + "' '" + c.q.Address + "' '" +
+                     c.q.Organization + "'");
+        TSearchMode mode;
+        EXPECT_EQ(Find(c.q, &mode), c.hits);
+        EXPECT_EQ(mode, c.mode);
+    }
+}
+
+TEST_F(SearchTest, ColumnRules) {
+    const std::vector<std::string> lines = {
+        // 1: an ordinary subscriber line
+        "23-45-67 " + K + " STREET 5 NAME A.B.",
+        // 2: a К inside the number area: found by the phone search only
+        "12-" + K + "4-56 " + K + " STREET 6 NAME A.B.",
+        // 3: subscriber with a trailing blank after the name
+        "55-55-55 " + K + " ROAD 7 SURNAME C.D. ",
+        // 4: fewer than two blanks before the last character: no name part
+        "66666666-" + K + "XYZ W",
+        // 5: lower-case letters never match upper-case queries
+        "77-77-77 " + K + " road 8 surname e.f.",
+        // 6: organisation whose name holds the number text
+        "88-88-88 " + O + " SHOP 55-55 MAIN 1",
+        // 7: a duplicate of line 1
+        "23-45-67 " + K + " STREET 5 NAME A.B.",
+        // 8: К in column 10 but no blank in columns 1-9
+        "123456789" + K + " STREET 5 NAME A.B.",
+        // 9: two blanks in a row in the number area
+        "12  3456 " + K + " LANE 9 DOUBLE D.D.",
+        // 10: only two blanks: the first blank is where the name part begins
+        "12345678 " + K + "NAME X.Y.",
+    };
+    LoadDirectoryFromBytes(Join(lines));
+    ASSERT_EQ(DirLineCount, 11);
+
+    struct Case {
+        const char* why;
+        THistoryRec q;
+        std::vector<int32_t> hits;
+    };
+    const Case cases[] = {
+        {"phone beginning in column 9 and running past it", {" " + K + " S", "", "", ""},
+         {1, 2, 7}},
+        {"phone first beginning in column 10", {K + " S", "", "", ""}, {}},
+        {"phone ending in column 10", {"9" + K, "", "", ""}, {8}},
+        {"phone search ignores the kind", {"12-" + K, "", "", ""}, {2}},
+        {"two blanks in a row in columns 1-9", {"  ", "", "", ""}, {9}},
+        {"subscriber needs the first К in column 10", {"", "A.B.", "", ""}, {1, 7}},
+        {"subscriber with a phone needs no blank in columns 1-9", {"9", "NAME", "", ""}, {8}},
+        {"empty phone: first blank in columns 1-9", {"", " ", "STREET", ""}, {1, 7}},
+        {"name only in the address part", {"", "STREET", "", ""}, {}},
+        {"address only in the name part", {"", "", "NAME", ""}, {}},
+        {"blank address needs three blanks before the last character", {"", ".", "", ""},
+         {1, 3, 5, 7, 9}},
+        {"address before the name part", {"", ".", "123", ""}, {10}},
+        {"a trailing blank changes nothing", {"", "SURNAME C.D.", "", ""}, {3}},
+        {"line without a name part is found by phone", {"666", "", "", ""}, {4}},
+        {"line without a name part is no subscriber hit", {"666", " ", "", ""}, {}},
+        {"lower case is not matched", {"", "SURNAME", "", ""}, {3}},
+        {"phone with name", {"55-", "SURNAME", "", ""}, {3}},
+        {"organisation: phone text anywhere in the line", {"55-55", "", "", "SHOP"}, {6}},
+        {"organisation ignores name and address", {"", "NOBODY", "NOWHERE", "MAIN"}, {6}},
+        {"organisation with empty phone needs a blank", {"", "", "", "SHOP"}, {6}},
+        {"organisation search needs О in column 10", {"", "", "", "STREET"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(Find(c.q), c.hits);
+    }
+}
+
+TEST_F(SearchTest, EmptyOrUnloadedDirectoryFindsNothing) {
+    const THistoryRec q{"1", "", "", ""};
+    ResetDirectory();  // DirLineCount 0
+    TSearchMode mode;
+    EXPECT_TRUE(Find(q, &mode).empty());
+    EXPECT_EQ(mode, TSearchMode::Phone);
+    LoadDirectoryFromBytes("");  // DirLineCount 1
+    EXPECT_TRUE(Find(q).empty());
+    // A failed load leaves stored lines that must not be found.
+    LoadDirectoryFromBytes(Join({Line1}));
+    EXPECT_EQ(Find(q), std::vector<int32_t>{});
+    EXPECT_EQ(Find({"23", "", "", ""}), std::vector<int32_t>{1});
+    EXPECT_ANY_THROW(LoadDirectoryFrom("no such folder/tel.txt"));
+    EXPECT_TRUE(Find({"23", "", "", ""}).empty());
+}
+
+// Lines near the 130-character limit: the name part is that of the stored
+// line, and a line cut inside the name still has its tail searched.
+TEST_F(SearchTest, LongLinesAreSearchedAsStored) {
+    const std::string head = "10-20-30 " + K + " ";
+    std::string longAddress(130 - head.size() - 12, 'A');
+    const std::string exact = head + longAddress + " ZORIN Z.Z.";  // 129
+    const std::string cut = head + longAddress.substr(2) + " PAVLOV P.P. TAIL";  // past 130
+    const std::string cutInName = head + longAddress + "  X QUITELONGNAME Q.Q.";
+    LoadDirectoryFromBytes(Join({exact, cut, cutInName}));
+    ASSERT_EQ(DirLines[2].size(), 130u);
+    ASSERT_EQ(DirLines[3].substr(118), "  X QUITELON");
+
+    EXPECT_EQ(Find({"", "ZORIN", "", ""}), std::vector<int32_t>{1});
+    // Stored: "... PAVLOV P.P. T": the name part is now " P.P. T".
+    EXPECT_EQ(Find({"", "PAVLOV", "", ""}), std::vector<int32_t>{});
+    EXPECT_EQ(Find({"", "P.P. T", "", ""}), std::vector<int32_t>{2});
+    EXPECT_EQ(Find({"", "", "PAVLOV", ""}), std::vector<int32_t>{2});
+    EXPECT_EQ(Find({"", "TAIL", "", ""}), std::vector<int32_t>{});
+    EXPECT_EQ(Find({"", " QUI", "", ""}), std::vector<int32_t>{3});
+}
+
+// ---------------------------------------------------------------------------
+// A second, deliberately plain rendering of the rules, with 1-based
+// positions, against which the search is compared on random directories.
+namespace naive {
+
+int Pos(const std::string& x, const std::string& s) {
+    for (int i = 1; i + int(x.size()) - 1 <= int(s.size()); ++i)
+        if (s.compare(size_t(i - 1), x.size(), x) == 0) return i;
+    return 0;
+}
+
+bool Contains(const std::string& s, const std::string& x) { return Pos(x, s) != 0; }
+
+// The start of the name part, 0 when the line has none.
+int NameStart(const std::string& s) {
+    int blanks = 0;
+    for (int i = int(s.size()) - 1; i >= 1; --i)  // from the next-to-last character
+        if (s[size_t(i - 1)] == ' ' && ++blanks == 2) return i;
+    return 0;
+}
+
+std::vector<int32_t> Search(const std::vector<std::string>& table, const THistoryRec& q,
+                            TSearchMode& mode) {
+    std::vector<int32_t> hits;
+    const bool onlyPhone = q.FullName.empty() && q.Address.empty() && q.Organization.empty();
+    const bool noOrg = q.Organization.empty();
+    auto sub = [](const std::string& t) { return t.empty() ? std::string(" ") : t; };
+    const std::string P = sub(q.Phone), N = sub(q.FullName), A = sub(q.Address),
+                      Og = sub(q.Organization);
+    if (P == " " && N == " " && A == " " && Og == " ") {
+        mode = TSearchMode::None;
+        return hits;
+    }
+    mode = onlyPhone ? TSearchMode::Phone
+                     : noOrg ? TSearchMode::Subscriber : TSearchMode::Organization;
+    for (size_t i = 0; i < table.size(); ++i) {
+        const std::string& S = table[i];
+        bool hit;
+        if (mode == TSearchMode::Phone) {
+            hit = Pos(P, S) >= 1 && Pos(P, S) <= 9;
+        } else if (mode == TSearchMode::Subscriber) {
+            const int p = NameStart(S);
+            hit = Pos(K, S) == 10 && Pos(P, S) >= 1 && Pos(P, S) <= 9 && p != 0 &&
+                  Pos(A, S) >= 1 && Pos(A, S) <= p - 1 && Contains(S.substr(size_t(p - 1)), N);
+        } else {
+            hit = Pos(O, S) == 10 && Contains(S, Og) && Contains(S, P);
+        }
+        if (hit) hits.push_back(int32_t(i + 1));
+    }
+    return hits;
+}
+
+}  // namespace naive
+
+namespace {
+
+// Few distinct characters, so that queries hit often; К and О anywhere.
+const char Alphabet[] = {' ', ' ', ' ', '1', '2', '-', 'A', 'B', '\xCA', '\xCE', '.'};
+
+std::string RandomText(std::mt19937& rng, size_t length) {
+    std::string s(length, ' ');
+    for (char& c : s) c = Alphabet[rng() % sizeof Alphabet];
+    return s;
+}
+
+std::string RandomLine(std::mt19937& rng) {
+    const unsigned shape = rng() % 10;
+    size_t length;
+    if (shape < 2) length = 120 + rng() % 20;  // near and past 130
+    else length = 11 + rng() % 50;
+    std::string s = RandomText(rng, length);
+    if (shape < 8 && s.size() >= 10) {
+        // Mostly shaped like entries: number area, kind letter, blanks.
+        for (size_t i = 0; i < 9; ++i)
+            if (s[i] == '\xCA' || s[i] == '\xCE') s[i] = '1';
+        if (rng() % 5 == 0) s[rng() % 9] = rng() % 2 ? '\xCA' : '\xCE';
+        s[8] = rng() % 4 ? ' ' : '2';
+        s[9] = rng() % 2 ? '\xCA' : '\xCE';
+    }
+    return s;
+}
+
+std::string RandomField(std::mt19937& rng, const std::vector<std::string>& lines) {
+    switch (rng() % 8) {
+    case 0:
+    case 1:
+    case 2: return "";
+    case 3: return " ";
+    case 4: return RandomText(rng, 1 + rng() % 3);
+    default: {
+        // A piece of a real line, so that hits are common.
+        const std::string& l = lines[rng() % lines.size()];
+        const size_t len = std::min(l.size(), size_t(1 + rng() % 12));
+        const size_t from = rng() % (l.size() - len + 1);
+        return l.substr(from, len);
+    }
+    }
+}
+
+}  // namespace
+
+TEST_F(SearchTest, AgreesWithThePlainRenderingOnRandomDirectories) {
+    std::mt19937 rng(20240611);
+    std::vector<int32_t> hits;
+    long long compared = 0, hitsSeen = 0;
+    for (int dir = 0; dir < 150; ++dir) {
+        std::vector<std::string> lines(1 + rng() % 60);
+        for (auto& l : lines) l = RandomLine(rng);
+        LoadDirectoryFromBytes(Join(lines));
+        std::vector<std::string> table;
+        for (const auto& l : lines) table.push_back(l.substr(0, 130));
+        ASSERT_EQ(DirLineCount, int32_t(table.size()) + 1);
+
+        for (int query = 0; query < 120; ++query) {
+            THistoryRec q{RandomField(rng, table), RandomField(rng, table),
+                          RandomField(rng, table), rng() % 3 ? "" : RandomField(rng, table)};
+            TSearchMode expectedMode;
+            const auto expected = naive::Search(table, q, expectedMode);
+            const TSearchMode mode = SearchDirectory(q, hits);
+            ASSERT_EQ(mode, expectedMode);
+            ASSERT_EQ(hits, expected)
+                << "directory " << dir << " query '" << q.Phone << "' '" << q.FullName
+                << "' '" << q.Address << "' '" << q.Organization << "'";
+            ++compared;
+            hitsSeen += long(hits.size());
+        }
+    }
+    // The generator must really produce hits in every mode for the
+    // comparison to mean something.
+    EXPECT_GT(hitsSeen, compared);
+}
