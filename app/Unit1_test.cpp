@@ -1,0 +1,583 @@
+// The main window under Wine: the real form created from the description
+// compiled into this test, real windows, real keyboard and mouse messages.
+#include "Unit1.h"
+
+#include <windows.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "directory/Directory.h"
+#include "vcl/Memo.h"
+#include "vcl/Win1251.h"
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+namespace {
+
+// Windows-1251 bytes of a text written here in UTF-16.
+std::string cp(const wchar_t* text) { return WideToWin1251(text); }
+
+const std::string kTitle = cp(L"Кварнис");
+
+// The lines of testdata/tel.txt (the fourth line of the file is too short to
+// be an entry).
+const std::string L1 = cp(L"23-45-67 К ЛЕНИНА 5-12 ИВАНОВ И.И.");
+const std::string L2 = cp(L"34-56-78 О ШКОЛА 5 СОВЕТСКАЯ 10");
+const std::string L3 = cp(L"45-00-01 К МИРА 2-3 СИДОРОВ С.С.");
+const std::string L5 = cp(L"45-11-22 О МАГАЗИН ИВАНОВ 1 МИРА 2");
+
+struct TBox {
+    std::string text, caption;
+    UINT flags;
+    bool windowVisible;  // whether the main window was on screen already
+};
+
+fs::path SourceDir() {
+    static const fs::path dir = fs::current_path();  // the test runs in app/
+    return dir;
+}
+
+void Pump(int rounds = 5) {
+    for (int i = 0; i < rounds; ++i) {
+        Application->ProcessMessages();
+        Sleep(5);
+    }
+}
+
+// Real keyboard input, as the keyboard driver delivers it.
+void SendKey(WORD vk, bool up) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &in, sizeof in);
+}
+
+void Press(WORD vk) {
+    SendKey(vk, false);
+    SendKey(vk, true);
+    Pump();
+}
+
+void PressShifted(WORD vk) {
+    SendKey(VK_SHIFT, false);
+    Press(vk);
+    SendKey(VK_SHIFT, true);
+    Pump();
+}
+
+void Type(const std::wstring& text) {
+    for (wchar_t ch : text) {
+        INPUT in[2]{};
+        for (auto& i : in) {
+            i.type = INPUT_KEYBOARD;
+            i.ki.wScan = ch;
+            i.ki.dwFlags = KEYEVENTF_UNICODE;
+        }
+        in[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+        SendInput(2, in, sizeof(INPUT));
+        Pump(2);
+    }
+    Pump();
+}
+
+std::vector<std::string> PaneLines(TMemo* memo) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < memo->Lines->Count(); ++i) lines.push_back(memo->Lines->Strings(i));
+    return lines;
+}
+
+}  // namespace
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Application->SetTitle(kTitle);
+        Application->MessageBoxHook = [this](const std::string& text, const std::string& caption, UINT flags) {
+            boxes.push_back({text, caption, flags, form && form->HandleAllocated() && IsWindowVisible(form->Handle())});
+            return IDOK;
+        };
+        TForm1::Seams.LoadLayout = [this](LPCSTR name, UINT flags) {
+            layouts.emplace_back(name, flags);
+            return HKL(nullptr);
+        };
+        Screen->SetSizeForTest(1024, 768);
+        work = fs::temp_directory_path() / ("kvarnis-unit1-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(work);
+        fs::create_directories(work);
+        fs::current_path(work);
+        ResetDirectory();
+    }
+
+    void TearDown() override {
+        delete form;
+        form = nullptr;
+        Pump();
+        fs::current_path(SourceDir());
+        fs::remove_all(work);
+        Application->MessageBoxHook = nullptr;
+        TForm1::Seams = TForm1::TSeams{};
+    }
+
+    void WithDirectory() { fs::copy_file(SourceDir() / "testdata" / "tel.txt", work / "tel.txt"); }
+
+    // As the application's CreateForm does: the layout is read, then OnCreate.
+    void Create() {
+        form = new TForm1(Application);
+        form->DoCreate();
+    }
+
+    void CreateAndShow() {
+        Create();
+        form->ShowForm();
+        SetForegroundWindow(form->Handle());
+        Pump(20);
+    }
+
+    void Search(const std::string& phone, const std::string& name, const std::string& address,
+                const std::string& org) {
+        form->Edit1->SetText(phone);
+        form->Edit2->SetText(name);
+        form->Edit3->SetText(address);
+        form->Edit4->SetText(org);
+        form->BitBtn1Click(nullptr);
+    }
+
+    std::vector<std::string> Fields() const {
+        return {form->Edit1->Text(), form->Edit2->Text(), form->Edit3->Text(), form->Edit4->Text()};
+    }
+
+    TForm1* form = nullptr;
+    fs::path work;
+    std::vector<TBox> boxes;
+    std::vector<std::pair<std::string, UINT>> layouts;
+};
+
+// ---- Start-up ----
+
+TEST_F(MainWindow, IsCentredOnTheFullDisplayOrPutAtOne) {
+    WithDirectory();
+    struct Case { int screenW, screenH, left, top; };
+    const Case cases[] = {
+        {800, 600, 74, 93},   {1024, 768, 186, 177}, {640, 480, 1, 33},   {652, 413, 1, 1},
+        {653, 414, 0, 0},     {600, 900, 1, 243},    {1280, 300, 314, 1}, {1920, 1080, 634, 333},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.screenW) + "x" + std::to_string(c.screenH));
+        Screen->SetSizeForTest(c.screenW, c.screenH);
+        Create();
+        EXPECT_EQ(form->Left(), c.left);
+        EXPECT_EQ(form->Top(), c.top);
+        RECT r;
+        GetWindowRect(form->Handle(), &r);
+        EXPECT_EQ(r.left, c.left);
+        EXPECT_EQ(r.top, c.top);
+        EXPECT_EQ(r.right - r.left, 652);
+        EXPECT_EQ(r.bottom - r.top, 413);
+        EXPECT_EQ(form->HistoryPos, 10);
+        delete form;
+        form = nullptr;
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainWindow, MissingDirectoryIsReportedBeforeTheWindowWhichStillOpens) {
+    Create();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "File not found.");
+    EXPECT_EQ(boxes[0].caption, kTitle);
+    EXPECT_EQ(boxes[0].flags & MB_ICONMASK, UINT(MB_ICONERROR));
+    EXPECT_EQ(boxes[0].flags & MB_TYPEMASK, UINT(MB_OK));
+    EXPECT_FALSE(boxes[0].windowVisible);
+    // Placement and history cursor were set before the loader failed.
+    EXPECT_EQ(form->Left(), 186);
+    EXPECT_EQ(form->Top(), 177);
+    EXPECT_EQ(form->HistoryPos, 10);
+
+    form->ShowForm();
+    Pump();
+    EXPECT_TRUE(IsWindowVisible(form->Handle()));
+    EXPECT_EQ(DirLineCount, 0);
+    Search("45", "", "", "");
+    EXPECT_EQ(form->Memo1->Lines->Count(), 0);
+    EXPECT_EQ(boxes.size(), 1u);  // an empty directory reports nothing more
+}
+
+TEST_F(MainWindow, LoadsTheDirectoryOfTheCurrentFolder) {
+    WithDirectory();
+    Create();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(DirLineCount, 5);  // four entries; the short line is dropped
+}
+
+// ---- Layout from the description ----
+
+TEST_F(MainWindow, WindowPropertiesComeFromTheDescription) {
+    WithDirectory();
+    CreateAndShow();
+    HWND wnd = form->Handle();
+    wchar_t caption[64] = {};
+    GetWindowTextW(wnd, caption, 64);
+    EXPECT_STREQ(caption, L"Кварнис 2001");
+    RECT client;
+    GetClientRect(wnd, &client);
+    EXPECT_EQ(client.right, 652);
+    EXPECT_EQ(client.bottom, 413);
+    LONG style = GetWindowLongW(wnd, GWL_STYLE);
+    EXPECT_EQ(style & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU), 0);
+    EXPECT_EQ(form->Color(), clBlack);
+    EXPECT_EQ(form->Font()->Name(), "MS Sans Serif");
+    EXPECT_EQ(form->Font()->Height(), -11);
+    EXPECT_EQ(form->Font()->Color(), clWindowText);
+    EXPECT_TRUE(form->ShowHint());
+    EXPECT_EQ(form->BoundEvents().at("OnCreate"), "FormCreate");
+    EXPECT_EQ(form->BoundEvents().at("OnActivate"), "FormActivate");
+    EXPECT_EQ(form->BoundEvents().at("OnMouseMove"), "FormMouseMove");
+    // The window's own background where no control lies is black.
+    HDC dc = GetDC(wnd);
+    EXPECT_EQ(GetPixel(dc, 30, 320) & 0xFFFFFF, 0u);
+    ReleaseDC(wnd, dc);
+}
+
+TEST_F(MainWindow, ControlsAreCreatedInOrderWithTheirGeometryTagsAndTabOrder) {
+    WithDirectory();
+    CreateAndShow();
+    std::vector<std::string> order;
+    for (int i = 0; i < form->ComponentCount(); ++i) order.push_back(form->Components(i)->Name());
+    EXPECT_THAT(order, ElementsAre("Memo1", "Edit1", "StaticText1", "StaticText2", "Edit2", "StaticText3",
+                                   "Edit3", "Edit4", "StaticText4", "SaveDialog1", "PrintDialog1"));
+
+    struct Control { TWinControl* control; int left, top, width, height, tag, tabOrder; };
+    const Control controls[] = {
+        {form->Memo1, 64, 40, 548, 260, 0, 6},
+        {form->Edit1, 48, 360, 81, 21, 1, 7},
+        {form->Edit2, 168, 360, 185, 21, 2, 2},
+        {form->Edit3, 392, 360, 185, 21, 3, 4},
+        {form->Edit4, 168, 384, 409, 21, 4, 5},
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.control->Name());
+        EXPECT_EQ(c.control->BoundsRect(), Bounds(c.left, c.top, c.width, c.height));
+        EXPECT_EQ(c.control->Tag(), c.tag);
+        EXPECT_EQ(c.control->TabOrder(), c.tabOrder);
+        EXPECT_EQ(c.control->Color(), TColor(7311231));
+        EXPECT_EQ(c.control->Parent(), form);
+    }
+    for (TEdit* edit : {form->Edit1, form->Edit2, form->Edit3, form->Edit4}) {
+        SCOPED_TRACE(edit->Name());
+        EXPECT_EQ(edit->CharCase(), ecUpperCase);
+        EXPECT_TRUE(edit->ParentFont());
+        EXPECT_NE(GetWindowLongW(edit->Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+        EXPECT_EQ(edit->BoundEvents().at("OnEnter"), "SelectEdit");
+        EXPECT_EQ(edit->BoundEvents().at("OnExit"), "UnSelectEdit");
+        EXPECT_EQ(edit->BoundEvents().at("OnKeyPress"), "Edit1KeyPress");
+    }
+
+    struct Label { TStaticText* label; const wchar_t* caption; int left, top, tag, tabOrder; };
+    const Label labels[] = {
+        {form->StaticText1, L"Тел.", 16, 368, 1, 0},
+        {form->StaticText2, L"ФИО", 136, 368, 2, 1},
+        {form->StaticText3, L"Адр.", 360, 368, 3, 3},
+        {form->StaticText4, L"Организация", 88, 392, 4, 8},
+    };
+    for (const Label& l : labels) {
+        SCOPED_TRACE(l.label->Name());
+        EXPECT_EQ(l.label->Caption(), cp(l.caption));
+        EXPECT_EQ(l.label->Left(), l.left);
+        EXPECT_EQ(l.label->Top(), l.top);
+        EXPECT_TRUE(l.label->AutoSize());
+        EXPECT_EQ(l.label->Tag(), l.tag);
+        EXPECT_EQ(l.label->TabOrder(), l.tabOrder);
+        EXPECT_FALSE(l.label->TabStop());
+        EXPECT_EQ(l.label->Color(), clBlack);
+        EXPECT_EQ(l.label->Font()->Name(), "MS Sans Serif");
+        EXPECT_EQ(l.label->Font()->Height(), -11);
+        EXPECT_EQ(l.label->BoundEvents().at("OnClick"), "SelectEdit");
+    }
+
+    TMemo* memo = form->Memo1;
+    EXPECT_TRUE(memo->ReadOnly());
+    EXPECT_TRUE(memo->WordWrap());
+    EXPECT_EQ(memo->ScrollBars(), ssVertical);
+    EXPECT_EQ(memo->Cursor(), crArrow);
+    EXPECT_EQ(memo->Font()->Name(), "Courier");
+    EXPECT_EQ(memo->Font()->Height(), -11);
+    EXPECT_EQ(memo->Font()->Charset(), RUSSIAN_CHARSET);
+
+    EXPECT_EQ(form->SaveDialog1->DefaultExt(), "txt");
+    EXPECT_EQ(form->SaveDialog1->Filter(), cp(L"Текстовые документы|*.txt"));
+    EXPECT_EQ(form->SaveDialog1->Title(), cp(L"Сохранение результатов поиска в файл..."));
+}
+
+// ---- The search through the form ----
+
+TEST_F(MainWindow, SearchFillsThePaneWithTheHitsInFileOrder) {
+    WithDirectory();
+    CreateAndShow();
+    struct Case {
+        const wchar_t *phone, *name, *address, *org;
+        std::vector<std::string> hits;
+    };
+    const Case cases[] = {
+        {L"45", L"", L"", L"", {L1, L3, L5}},               // phone: columns 1 to 9, both kinds
+        {L"12", L"", L"", L"", {}},                          // 12 first begins at column 21
+        {L"", L"ИВАНОВ", L"", L"", {L1}},                    // not the organisation holding it
+        {L"", L"", L"ЛЕНИНА 5", L"", {L1}},
+        {L"", L"ЛЕНИНА", L"", L"", {}},                      // a name only in the address
+        {L"", L"", L"ИВАНОВ", L"", {}},                      // an address only in the name
+        {L"", L"", L"", L"ШКОЛА", {L2}},
+        {L"10", L"ИВАНОВ", L"", L"ШКОЛА", {L2}},             // organisation: name not used
+        {L"99", L"", L"", L"ШКОЛА", {}},
+        {L"", L"", L"", L"ИВАНОВ", {L5}},
+        {L"45", L" ", L"", L"", {L1, L3}},                   // a blank name: subscribers only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(cp(c.phone) + "|" + cp(c.name) + "|" + cp(c.address) + "|" + cp(c.org));
+        form->Memo1->Lines->SetText("old\r\nresults\r\n");
+        Search(cp(c.phone), cp(c.name), cp(c.address), cp(c.org));
+        EXPECT_EQ(PaneLines(form->Memo1), c.hits);
+        EXPECT_FALSE(form->Memo1->Lines->Updating());
+        EXPECT_EQ(Screen->Cursor(), crDefault);
+    }
+    EXPECT_EQ(form->HistoryPos, 10);  // searching never moves the cursor
+    EXPECT_EQ(form->History[10], (THistoryRec{"45", " ", "", ""}));  // as typed, not blank-filled
+    EXPECT_EQ(form->History[9], (THistoryRec{"", "", "", cp(L"ИВАНОВ")}));
+}
+
+TEST_F(MainWindow, EmptyQueryClearsThePaneRecordsItAndLeavesTheCursor) {
+    WithDirectory();
+    CreateAndShow();
+    for (const char* blank : {"", " "}) {
+        SCOPED_TRACE(std::string("fields: '") + blank + "'");
+        form->Memo1->Lines->SetText("previous hit\r\n");
+        Screen->SetCursor(crArrow);
+        Search(blank, blank, blank, blank);
+        EXPECT_EQ(form->Memo1->Lines->Count(), 0);
+        EXPECT_EQ(form->History[10], (THistoryRec{blank, blank, blank, blank}));
+        EXPECT_EQ(Screen->Cursor(), crArrow);
+        EXPECT_EQ(form->HistoryPos, 10);
+    }
+    Screen->SetCursor(crDefault);
+}
+
+// ---- History navigation ----
+
+TEST_F(MainWindow, BackAndNextStepThroughTheLastQueries) {
+    WithDirectory();
+    CreateAndShow();
+    const std::vector<std::string> empty{"", "", "", ""};
+    // Before any search: Back goes to 9 and empties the fields.
+    form->Edit2->SetText("TYPED");
+    form->BackBtnClick(nullptr);
+    EXPECT_EQ(form->HistoryPos, 9);
+    EXPECT_EQ(Fields(), empty);
+    form->NextBtnClick(nullptr);
+    EXPECT_EQ(form->HistoryPos, 10);
+
+    Search("45", "", "", "");                       // q1
+    Search("", cp(L"ИВАНОВ"), "", "");              // q2
+    Search("", "", "", cp(L"ШКОЛА"));               // q3
+    const std::vector<std::string> q1{"45", "", "", ""}, q2{"", cp(L"ИВАНОВ"), "", ""},
+        q3{"", "", "", cp(L"ШКОЛА")}, q4{"10", "", "", cp(L"ШКОЛА")};
+    const std::string pane = form->Memo1->Lines->Text();
+
+    struct Step { bool back; int pos; std::vector<std::string> fields; };
+    const Step walk[] = {
+        {true, 9, q2}, {true, 8, q1}, {true, 7, empty}, {false, 8, q1}, {false, 9, q2}, {false, 10, q3},
+        {false, 10, q3},  // Next at 10 refills from the newest
+    };
+    for (const Step& s : walk) {
+        SCOPED_TRACE(std::to_string(s.pos));
+        form->Edit1->SetText("TYPED SINCE");
+        s.back ? form->BackBtnClick(nullptr) : form->NextBtnClick(nullptr);
+        EXPECT_EQ(form->HistoryPos, s.pos);
+        EXPECT_EQ(Fields(), s.fields);
+    }
+    EXPECT_EQ(form->Memo1->Lines->Text(), pane);  // navigation never touches the pane
+
+    // A search with the cursor at 9 shifts the records under it.
+    form->BackBtnClick(nullptr);
+    ASSERT_EQ(form->HistoryPos, 9);
+    Search("10", "", "", cp(L"ШКОЛА"));  // q4
+    EXPECT_EQ(form->HistoryPos, 9);
+    form->NextBtnClick(nullptr);
+    EXPECT_EQ(Fields(), q4);
+    form->BackBtnClick(nullptr);
+    form->BackBtnClick(nullptr);
+    EXPECT_EQ(Fields(), q2);
+
+    // Back stops at slot 1.
+    for (int i = 0; i < 12; ++i) form->BackBtnClick(nullptr);
+    EXPECT_EQ(form->HistoryPos, 1);
+    EXPECT_EQ(Fields(), empty);
+}
+
+// ---- The query fields, with real keyboard input ----
+
+TEST_F(MainWindow, FocusStartsInTheNameFieldWithItsLabelLit) {
+    WithDirectory();
+    CreateAndShow();
+    EXPECT_EQ(GetFocus(), form->Edit2->Handle());
+    EXPECT_EQ(form->StaticText2->Font()->Color(), clYellow);
+    for (TStaticText* l : {form->StaticText1, form->StaticText3, form->StaticText4}) EXPECT_EQ(l->Font()->Color(), clLime);
+    ASSERT_EQ(layouts.size(), 1u);
+    EXPECT_EQ(layouts[0].first, "00000419");
+    EXPECT_EQ(layouts[0].second, UINT(KLF_ACTIVATE));
+}
+
+TEST_F(MainWindow, TypedLettersArriveInUpperCaseAndEnterSearches) {
+    WithDirectory();
+    CreateAndShow();
+    ASSERT_EQ(GetFocus(), form->Edit2->Handle());
+    Type(L"иванов");
+    EXPECT_EQ(form->Edit2->Text(), cp(L"ИВАНОВ"));
+    Press(VK_RETURN);
+    EXPECT_EQ(PaneLines(form->Memo1), std::vector<std::string>{L1});
+    EXPECT_EQ(form->History[10].FullName, cp(L"ИВАНОВ"));
+    EXPECT_EQ(form->Edit2->Text(), cp(L"ИВАНОВ"));  // Enter changes nothing in the field
+}
+
+TEST_F(MainWindow, TypingInOneGroupOfFieldsEmptiesTheOther) {
+    WithDirectory();
+    CreateAndShow();
+    struct Case { TEdit* TForm1::*field; WORD vk; std::vector<std::string> after; };
+    const std::vector<std::string> full{"1", "NAME", "ADDR", "ORG"};
+    const Case cases[] = {
+        {&TForm1::Edit4, 'X', {"1", "", "", "ORGX"}},
+        {&TForm1::Edit4, VK_BACK, {"1", "", "", "OR"}},
+        {&TForm1::Edit2, 'X', {"1", "NAMEX", "ADDR", ""}},
+        {&TForm1::Edit3, VK_BACK, {"1", "NAME", "ADD", ""}},
+        {&TForm1::Edit1, 'X', {"1X", "NAME", "ADDR", "ORG"}},
+    };
+    for (const Case& c : cases) {
+        TEdit* field = form->*c.field;
+        SCOPED_TRACE(field->Name());
+        form->Edit1->SetText(full[0]);
+        form->Edit2->SetText(full[1]);
+        form->Edit3->SetText(full[2]);
+        form->Edit4->SetText(full[3]);
+        field->SetFocus();
+        Pump();
+        field->SetSelStart(int(field->Text().size()));
+        Press(c.vk);
+        EXPECT_EQ(Fields(), c.after);
+    }
+    // Backspace in an empty organisation field empties name and address too.
+    form->Edit4->SetText("");
+    form->Edit2->SetText("NAME");
+    form->Edit4->SetFocus();
+    Pump();
+    Press(VK_BACK);
+    EXPECT_EQ(Fields(), (std::vector<std::string>{"1", "", "", ""}));
+}
+
+TEST_F(MainWindow, EnterSearchesWithTheFieldsAsTheyWereThenEmptiesTheOthers) {
+    WithDirectory();
+    CreateAndShow();
+    // Enter in an empty organisation field: the name search runs first.
+    form->Edit2->SetText(cp(L"ИВАНОВ"));
+    form->Edit4->SetFocus();
+    Pump();
+    Press(VK_RETURN);
+    EXPECT_EQ(PaneLines(form->Memo1), std::vector<std::string>{L1});
+    EXPECT_EQ(form->Edit2->Text(), "");
+
+    // A history fill is no key press and empties nothing; Enter in the name
+    // field then runs the organisation search and only then empties Edit4.
+    form->SetEdit();  // slot 10: the search above
+    form->Edit4->SetText(cp(L"ШКОЛА"));
+    form->Edit2->SetText(cp(L"ИВАНОВ"));
+    EXPECT_EQ(form->Edit4->Text(), cp(L"ШКОЛА"));
+    form->Edit2->SetFocus();
+    Pump();
+    Press(VK_RETURN);
+    EXPECT_EQ(PaneLines(form->Memo1), std::vector<std::string>{L2});
+    EXPECT_EQ(form->Edit4->Text(), "");
+    EXPECT_EQ(form->Edit2->Text(), cp(L"ИВАНОВ"));
+}
+
+TEST_F(MainWindow, ClickingALabelFocusesItsFieldAndLightsOnlyThatLabel) {
+    WithDirectory();
+    CreateAndShow();
+    HWND label = form->StaticText3->Handle();
+    PostMessageW(label, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    PostMessageW(label, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    Pump(10);
+    EXPECT_EQ(GetFocus(), form->Edit3->Handle());
+    EXPECT_EQ(form->StaticText3->Font()->Color(), clYellow);
+    EXPECT_EQ(form->StaticText2->Font()->Color(), clLime);
+
+    // With the focus in the pane no label is lit.
+    form->Memo1->SetFocus();
+    Pump();
+    for (TStaticText* l : {form->StaticText1, form->StaticText2, form->StaticText3, form->StaticText4})
+        EXPECT_EQ(l->Font()->Color(), clLime) << l->Name();
+}
+
+TEST_F(MainWindow, TabCyclesTheFieldsAndThePane) {
+    WithDirectory();
+    CreateAndShow();
+    ASSERT_EQ(GetFocus(), form->Edit2->Handle());
+    TWinControl* const forward[] = {form->Edit3, form->Edit4, form->Memo1, form->Edit1, form->Edit2};
+    for (TWinControl* next : forward) {
+        Press(VK_TAB);
+        EXPECT_EQ(GetFocus(), next->Handle()) << "expected " << next->Name();
+    }
+    PressShifted(VK_TAB);
+    EXPECT_EQ(GetFocus(), form->Edit1->Handle());
+    // The lit label follows the focus.
+    EXPECT_EQ(form->StaticText1->Font()->Color(), clYellow);
+    EXPECT_EQ(form->StaticText2->Font()->Color(), clLime);
+}
+
+TEST_F(MainWindow, KeyboardLayoutIsSelectedOnceAtStart) {
+    WithDirectory();
+    CreateAndShow();
+    ASSERT_EQ(layouts.size(), 1u);
+    // Another window of the process takes the focus and gives it back: the
+    // form was the focused form all along, so no second switch.
+    HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    SetForegroundWindow(other);
+    SetFocus(other);
+    Pump(10);
+    SetForegroundWindow(form->Handle());
+    form->Edit2->SetFocus();
+    Pump(10);
+    DestroyWindow(other);
+    EXPECT_EQ(layouts.size(), 1u);
+}
+
+// ---- Dragging the background ----
+
+TEST_F(MainWindow, DraggingTheBackgroundStartsTheSystemMove) {
+    WithDirectory();
+    CreateAndShow();
+    int released = 0;
+    std::vector<std::tuple<HWND, UINT, WPARAM, LPARAM>> sent;
+    TForm1::Seams.ReleaseMouse = [&] { ++released; return TRUE; };
+    TForm1::Seams.Send = [&](HWND w, UINT m, WPARAM wp, LPARAM lp) {
+        sent.emplace_back(w, m, wp, lp);
+        return LRESULT(0);
+    };
+    HWND wnd = form->Handle();
+    SendMessageW(wnd, WM_MOUSEMOVE, 0, MAKELPARAM(30, 320));
+    EXPECT_EQ(released, 0);
+    EXPECT_TRUE(sent.empty());
+
+    SendMessageW(wnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(31, 321));
+    EXPECT_EQ(released, 1);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], std::make_tuple(wnd, UINT(WM_SYSCOMMAND), WPARAM(0xF012), LPARAM(0)));
+
+    // The same drag on the pane is the pane's own (selection), not a move.
+    SendMessageW(form->Memo1->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, 20));
+    EXPECT_EQ(sent.size(), 1u);
+}
