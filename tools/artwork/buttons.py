@@ -15,17 +15,25 @@ SYMBOL_YELLOW = (255, 255, 0)
 
 BAR_LEFT, BAR_RIGHT = 1.0, 30.0      # continuous coordinates
 BAR_TOP, BAR_BOTTOM = 2.0, 21.0
-RADIUS = (BAR_BOTTOM - BAR_TOP) / 2
+RADIUS_Y = (BAR_BOTTOM - BAR_TOP) / 2
+# The pictures are shown about twice as wide and a fifth flatter than drawn,
+# so the end cap is drawn as a narrow ellipse that looks round on screen.
+RADIUS_X = 5.5
 
 
 def _bar_distance(px, py):
-    """Signed distance to Back's bar: a capsule end on the left, a square end
-    on the right."""
+    """Signed distance to Back's bar (approximate on the cap): an elliptical
+    cap on the left, a square end on the right."""
     cy = (BAR_TOP + BAR_BOTTOM) / 2
-    cx = BAR_LEFT + RADIUS
+    cx = BAR_LEFT + RADIUS_X
     if px < cx:
-        return math.hypot(px - cx, py - cy) - RADIUS
-    return max(abs(py - cy) - RADIUS, px - BAR_RIGHT)
+        u, v = (px - cx) / RADIUS_X, (py - cy) / RADIUS_Y
+        k = math.hypot(u, v)
+        if k == 0:
+            return -RADIUS_X
+        grad = math.hypot(u / RADIUS_X, v / RADIUS_Y) / k
+        return (k - 1.0) / grad
+    return max(abs(py - cy) - RADIUS_Y, px - BAR_RIGHT)
 
 
 def _shade(t, pressed):
