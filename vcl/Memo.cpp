@@ -541,9 +541,8 @@ void TMemo::ScrollMsg(TMessage& m) {
             // the scroll bar's own 32-bit tracking position does not.
             SCROLLINFO si{};
             si.cbSize = sizeof si;
-            si.fMask = SIF_TRACKPOS | SIF_POS;
-            if (GetScrollInfo(handle_, SB_VERT, &si))
-                SetTopLine(LOWORD(m.WParam) == SB_THUMBTRACK ? si.nTrackPos : si.nPos);
+            si.fMask = SIF_TRACKPOS;
+            if (GetScrollInfo(handle_, SB_VERT, &si)) SetTopLine(si.nTrackPos);
             break;
         }
         default: break;

@@ -1,0 +1,149 @@
+// The result pane at full size, in a real window: the hits of a search are
+// appended with the update suspended, laid out and painted, as the search
+// does it. Prints each figure beside its target; exits 1 when one is missed.
+//
+//   memo_bench <directory file>
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vcl/Forms.h"
+#include "vcl/Memo.h"
+
+namespace {
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+double Now() {
+    static LARGE_INTEGER freq = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return double(t.QuadPart) * 1000.0 / double(freq.QuadPart);
+}
+
+size_t PrivateBytes() {
+    PROCESS_MEMORY_COUNTERS_EX pmc{};
+    pmc.cb = sizeof pmc;
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof pmc);
+    return pmc.PrivateUsage;
+}
+
+// The directory's lines as the table holds them: longer than 10 characters,
+// at most 130.
+std::vector<std::string> ReadLines(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos < all.size()) {
+        size_t end = all.find('\n', pos);
+        if (end == std::string::npos) end = all.size();
+        std::string_view l(all.data() + pos, end - pos);
+        if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+        if (l.size() > 10) lines.emplace_back(l.substr(0, 130));
+        pos = end + 1;
+    }
+    return lines;
+}
+
+struct Figure {
+    double min, median;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: memo_bench <directory file>\n");
+        return 2;
+    }
+    const std::vector<std::string> dir = ReadLines(argv[1]);
+    if (dir.size() < 5000) {
+        std::fprintf(stderr, "memo_bench: %s has only %zu lines\n", argv[1], dir.size());
+        return 2;
+    }
+
+    TForm form(nullptr);
+    form.SetBounds(40, 40, 652, 413);
+    auto* memo = new TMemo(&form);
+    memo->SetParent(&form);
+    memo->SetBounds(64, 40, 548, 260);
+    memo->SetBorderStyle(bsNoBorder);
+    memo->SetColor(7311231);
+    memo->SetParentFont(false);
+    memo->Font()->SetName("Courier");
+    memo->Font()->SetCharset(RUSSIAN_CHARSET);
+    memo->Font()->SetHeight(-11);
+    form.ShowForm();
+    Pump();
+    HWND wnd = memo->Handle();
+
+    auto fill = [&](size_t step) {
+        const double t0 = Now();
+        memo->Lines->BeginUpdate();
+        memo->Lines->Clear();
+        for (size_t i = 0; i < dir.size(); i += step) memo->Lines->Add(dir[i]);
+        memo->Lines->EndUpdate();
+        RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        GdiFlush();
+        return Now() - t0;
+    };
+    auto measure = [&](size_t step, int runs) {
+        std::vector<double> t;
+        for (int i = 0; i < runs; ++i) {
+            t.push_back(fill(step));
+            Pump();
+        }
+        std::sort(t.begin(), t.end());
+        return Figure{t.front(), t[t.size() / 2]};
+    };
+
+    int failed = 0;
+    auto report = [&](const char* what, size_t hits, Figure f, double target) {
+        const bool ok = f.median <= target;
+        failed += !ok;
+        std::printf("%-44s %7zu hits  min %7.2f ms  median %7.2f ms  target %5.0f ms  %s\n", what, hits, f.min,
+                    f.median, target, ok ? "ok" : "MISSED");
+    };
+
+    const size_t fewStep = (dir.size() + 4999) / 5000;
+    const size_t fewHits = (dir.size() + fewStep - 1) / fewStep;
+    report("append, lay out, paint: every line", dir.size(), measure(1, 7), 100);
+    report("append, lay out, paint: up to 5,000 hits", fewHits, measure(fewStep, 15), 10);
+
+    // Memory of the pane holding the full result.
+    memo->Lines->Clear();
+    Pump();
+    const size_t before = PrivateBytes();
+    fill(1);
+    const size_t after = PrivateBytes();
+    const TMemoModel& m = memo->Model();
+    const size_t text = m.Size(), index = size_t(m.LineCount()) * sizeof(uint32_t);
+    const size_t limit = 2 * text + index;
+    const bool memOk = m.MemoryBytes() <= limit && after - before <= limit;
+    failed += !memOk;
+    std::printf("%-44s text %.1f MB, index %.1f MB (%d display lines): buffer+index %.1f MB, "
+                "process grew %.1f MB, limit %.1f MB  %s\n",
+                "memory of the pane", text / 1e6, index / 1e6, m.LineCount(), m.MemoryBytes() / 1e6,
+                double(after - before) / 1e6, limit / 1e6, memOk ? "ok" : "MISSED");
+    std::printf("font: %s pitch, line height %d px\n", memo->FixedPitch() ? "fixed" : "VARIABLE",
+                memo->LineHeight());
+    return failed ? 1 : 0;
+}
