@@ -538,7 +538,93 @@ void ReadComponentText(TComponent* root, const std::string& rootClass, std::stri
     ReadComponentTree(root, rootClass, ParseFormText(text), setParent);
 }
 
+namespace {
+
+class Writer {
+public:
+    Writer(TComponent* root, const TClassOfHook& classOf, const TParentOfHook& parentOf)
+        : root_(root), classOf_(classOf), parentOf_(parentOf) {}
+
+    std::string Write(const std::string& rootClass) {
+        Object(root_, rootClass, 0);
+        return out_;
+    }
+
+private:
+    TComponent* root_;
+    const TClassOfHook& classOf_;
+    const TParentOfHook& parentOf_;
+    const TClassRegistry& reg_ = TClassRegistry::Instance();
+    std::string out_;
+
+    void Line(int depth, const std::string& text) {
+        out_.append(size_t(depth) * 2, ' ');
+        out_ += text;
+        out_ += "\r\n";
+    }
+
+    void Object(TComponent* c, const std::string& className, int depth) {
+        Line(depth, "object " + (c->Name().empty() ? className : c->Name() + ": " + className));
+        for (const TPropInfo* p : reg_.Properties(className)) {
+            if (!p->Get || !p->Stored(c)) continue;
+            TPropValue v = p->Get(c);
+            if (v.kind == TPropValue::Kind::Binary) {
+                Binary(depth + 1, p->Name, v.data);
+                continue;
+            }
+            Line(depth + 1, p->Name + " = " + FormValueText(v));
+        }
+        const auto& bound = c->BoundEvents();
+        for (const TEventInfo* e : reg_.Events(className))
+            if (auto it = bound.find(e->Name); it != bound.end()) Line(depth + 1, e->Name + " = " + it->second);
+        for (int i = 0; i < root_->ComponentCount(); ++i) {
+            TComponent* child = root_->Components(i);
+            TComponent* parent = parentOf_ ? parentOf_(child) : root_;
+            if ((parent ? parent : root_) != c) continue;
+            std::string childClass = classOf_(child);
+            if (childClass.empty())
+                throw EFormError("Component " + child->Name() + " is of no registered class");
+            Object(child, childClass, depth + 1);
+        }
+        Line(depth, "end");
+    }
+
+    // Picture data in lines of 32 bytes, as descriptions usually keep it.
+    void Binary(int depth, const std::string& name, const std::vector<uint8_t>& data) {
+        if (data.empty()) {
+            Line(depth, name + " = {}");
+            return;
+        }
+        Line(depth, name + " = {");
+        static const char hex[] = "0123456789ABCDEF";
+        for (size_t i = 0; i < data.size(); i += 32) {
+            std::string row;
+            for (size_t j = i; j < data.size() && j < i + 32; ++j) {
+                row += hex[data[j] >> 4];
+                row += hex[data[j] & 15];
+            }
+            if (i + 32 >= data.size()) row += '}';
+            Line(depth + 1, row);
+        }
+    }
+};
+
+}  // namespace
+
+std::string WriteComponentText(TComponent* root, const std::string& rootClass, const TClassOfHook& classOf,
+                               const TParentOfHook& parentOf) {
+    return Writer(root, classOf, parentOf).Write(rootClass);
+}
+
 #ifdef _WIN32
+std::string WriteFormDescription(TForm* form, const std::string& formClass, const TClassOfHook& classOf) {
+    auto parentOf = [form](TComponent* c) -> TComponent* {
+        auto* control = dynamic_cast<TControl*>(c);
+        return control && control->Parent() ? static_cast<TComponent*>(control->Parent()) : form;
+    };
+    return WriteComponentText(form, formClass, classOf, parentOf);
+}
+
 void ReadFormDescription(TForm* form, const std::string& formClass, std::string_view text) {
     ReadComponentText(form, formClass, text, [](TComponent* child, TComponent* parent) {
         auto* control = dynamic_cast<TControl*>(child);

@@ -70,8 +70,24 @@ void ReadComponentTree(TComponent* root, const std::string& rootClass, const TFo
 void ReadComponentText(TComponent* root, const std::string& rootClass, std::string_view text,
                        const TSetParentHook& setParent);
 
+// The writer: the component tree of `root` back to text. `classOf` names a
+// component's registered class; `parentOf` gives the component a nested
+// object lies in (the root for components without a parent control). Each
+// component owned by the root is written once, under its parent, in creation
+// order; of its published properties those the class stores (a value other
+// than the default, or one without a default), in storage order, then its
+// bound events.
+using TClassOfHook = std::function<std::string(TComponent*)>;
+using TParentOfHook = std::function<TComponent*(TComponent*)>;
+std::string WriteComponentText(TComponent* root, const std::string& rootClass, const TClassOfHook& classOf,
+                               const TParentOfHook& parentOf);
+
 #ifdef _WIN32
 class TForm;
+// The same for a form, with parents from the controls themselves; classOf as
+// above (components do not know their registered class name).
+std::string WriteFormDescription(TForm* form, const std::string& formClass, const TClassOfHook& classOf);
+
 // Reads a description onto a form: the nested objects become child controls
 // of the object around them.
 void ReadFormDescription(TForm* form, const std::string& formClass, std::string_view text);

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+
 using ::testing::HasSubstr;
 using Kind = TPropValue::Kind;
 
@@ -281,13 +283,21 @@ protected:
         RegisterProbes();
         Log.clear();
     }
-    void Read(const std::string& text) {
-        ReadComponentText(&root, "TProbeRoot", text, [this](TComponent* child, TComponent* parent) {
+    void Read(const std::string& text) { ReadInto(root, text); }
+    void ReadInto(TProbeRoot& into, const std::string& text) {
+        ReadComponentText(&into, "TProbeRoot", text, [this](TComponent* child, TComponent* parent) {
             parents.push_back({child->Name(), parent->Name()});
+            parentOf[child] = parent;
         });
+    }
+    std::string Write(TProbeRoot& from) {
+        return WriteComponentText(
+            &from, "TProbeRoot", [](TComponent*) { return std::string("TProbe"); },
+            [this](TComponent* c) { return parentOf.at(c); });
     }
     TProbeRoot root;
     std::vector<ParentCall> parents;
+    std::map<TComponent*, TComponent*> parentOf;
 };
 
 TEST_F(FormReaderTree, CreatesInStoredOrderAppliesPropertiesThenCallsLoaded) {
@@ -364,4 +374,69 @@ TEST_F(FormReaderTree, UnknownClassPropertyOrHandlerIsAnErrorNamingIt) {
             EXPECT_THAT(e.Message(), HasSubstr(c.message));
         }
     }
+}
+
+TEST_F(FormReaderTree, WriterStoresWhatDiffersFromTheDefaultAndReadsBackTheSame) {
+    const char* text =
+        "object Root: TProbeRoot\n"
+        "  B = 'root'\n"
+        "  A = 1\n"
+        "  object First: TProbe\n"
+        "    Tag = 4\n"
+        "    Picture.Data = {0102}\n"
+        "    A = 2\n"
+        "    OnPing = Ping\n"
+        "    object Inner: TProbe\n"
+        "      A = 0\n"
+        "      B = 'it''s'#13#10\n"
+        "    end\n"
+        "  end\n"
+        "  object Second: TProbe\n"
+        "    OnKey = Key\n"
+        "  end\n"
+        "end\n";
+    Read(text);
+    const std::string written = Write(root);
+    // Storage order of the class, A at its default left out, B (no default)
+    // always, picture data in rows, events after the properties.
+    EXPECT_EQ(written,
+              "object Root: TProbeRoot\r\n"
+              "  A = 1\r\n"
+              "  B = 'root'\r\n"
+              "  object First: TProbe\r\n"
+              "    Tag = 4\r\n"
+              "    A = 2\r\n"
+              "    B = ''\r\n"
+              "    Picture.Data = {\r\n"
+              "      0102}\r\n"
+              "    OnPing = Ping\r\n"
+              "    object Inner: TProbe\r\n"
+              "      B = 'it''s'#13#10\r\n"
+              "    end\r\n"
+              "  end\r\n"
+              "  object Second: TProbe\r\n"
+              "    B = ''\r\n"
+              "    OnKey = Key\r\n"
+              "  end\r\n"
+              "end\r\n");
+    TProbeRoot again;
+    ReadInto(again, written);
+    EXPECT_EQ(Write(again), written);
+    auto* inner = static_cast<TProbe*>(again.FindComponent("Inner"));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->B(), "it's\r\n");
+    EXPECT_EQ(parentOf.at(inner)->Name(), "First");
+}
+
+TEST_F(FormReaderTree, WriterSplitsLongPictureDataIntoRows) {
+    std::string hex;
+    for (int i = 0; i < 40; ++i) hex += "AB";
+    Read("object Root: TProbeRoot\n object P: TProbe\n  Picture.Data = {" + hex + "}\n end\nend\n");
+    std::string written = Write(root);
+    EXPECT_NE(written.find("    Picture.Data = {\r\n      " + hex.substr(0, 64) + "\r\n      " + hex.substr(64) + "}\r\n"),
+              std::string::npos)
+        << written;
+    TProbeRoot again;
+    ReadInto(again, written);
+    EXPECT_EQ(static_cast<TProbe*>(again.FindComponent("P"))->picture_, std::vector<uint8_t>(40, 0xAB));
 }

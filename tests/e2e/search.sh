@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A person's first search: start kvarnis.exe on a small directory, type a
 # surname in lower case into the name field (where the focus is at start),
-# press Enter, copy the result pane and compare it with the expected hits.
+# press Enter, copy the result pane and compare it with the expected hits;
+# then drag the window by its background and close it.
 # Usage: search.sh path/to/kvarnis.exe
 set -uo pipefail
 exe=$(realpath "$1")
@@ -96,6 +97,23 @@ expected=$(cat "$work/expected")
 if [ "$got" != "$expected" ]; then
   echo "expected:"; echo "$expected"; echo "got:"; echo "$got"
   fail "the pane does not hold the expected hits"
+fi
+
+# Dragging the background (left of the labels, below the pane) moves the
+# window by the distance dragged.
+position() { xdotool getwindowgeometry "$wid" | sed -n 's/^ *Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p'; }
+read -r x0 y0 < <(position)
+xdotool mousemove --window "$wid" 30 330
+sleep 0.2
+xdotool mousedown 1
+sleep 0.2
+for _ in 1 2 3 4 5; do xdotool mousemove_relative -- 8 6; sleep 0.05; done
+sleep 0.2
+xdotool mouseup 1
+sleep 0.5
+read -r x1 y1 < <(position)
+if [ "$((x1 - x0))" -ne 40 ] || [ "$((y1 - y0))" -ne 30 ]; then
+  fail "dragging the background by 40,30 moved the window from $x0,$y0 to $x1,$y1"
 fi
 
 # Close the program as a user would (Alt+F4 on the borderless window).
