@@ -142,7 +142,7 @@ public:
     TNotifyEvent OnMouseLeave;
 
     // Where the caption and glyph go for the current state and font.
-    FaceOrigins ComputeOrigins(TCanvas* canvas);
+    dravolt::FaceOrigins ComputeOrigins(TCanvas* canvas);
 
 protected:
     // Caption, glyph and frame or edge onto the off-screen picture.
