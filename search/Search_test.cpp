@@ -7,6 +7,7 @@
 
 #include "Directory.h"
 #include "Search.h"
+#include "NaiveSearch.h"
 
 namespace {
 
@@ -214,59 +215,6 @@ TEST_F(SearchTest, LongLinesAreSearchedAsStored) {
     EXPECT_EQ(Find({"", " QUI", "", ""}), std::vector<int32_t>{3});
 }
 
-// ---------------------------------------------------------------------------
-// A second, deliberately plain rendering of the rules, with 1-based
-// positions, against which the search is compared on random directories.
-namespace naive {
-
-int Pos(const std::string& x, const std::string& s) {
-    for (int i = 1; i + int(x.size()) - 1 <= int(s.size()); ++i)
-        if (s.compare(size_t(i - 1), x.size(), x) == 0) return i;
-    return 0;
-}
-
-bool Contains(const std::string& s, const std::string& x) { return Pos(x, s) != 0; }
-
-// The start of the name part, 0 when the line has none.
-int NameStart(const std::string& s) {
-    int blanks = 0;
-    for (int i = int(s.size()) - 1; i >= 1; --i)  // from the next-to-last character
-        if (s[size_t(i - 1)] == ' ' && ++blanks == 2) return i;
-    return 0;
-}
-
-std::vector<int32_t> Search(const std::vector<std::string>& table, const THistoryRec& q,
-                            TSearchMode& mode) {
-    std::vector<int32_t> hits;
-    const bool onlyPhone = q.FullName.empty() && q.Address.empty() && q.Organization.empty();
-    const bool noOrg = q.Organization.empty();
-    auto sub = [](const std::string& t) { return t.empty() ? std::string(" ") : t; };
-    const std::string P = sub(q.Phone), N = sub(q.FullName), A = sub(q.Address),
-                      Og = sub(q.Organization);
-    if (P == " " && N == " " && A == " " && Og == " ") {
-        mode = TSearchMode::None;
-        return hits;
-    }
-    mode = onlyPhone ? TSearchMode::Phone
-                     : noOrg ? TSearchMode::Subscriber : TSearchMode::Organization;
-    for (size_t i = 0; i < table.size(); ++i) {
-        const std::string& S = table[i];
-        bool hit;
-        if (mode == TSearchMode::Phone) {
-            hit = Pos(P, S) >= 1 && Pos(P, S) <= 9;
-        } else if (mode == TSearchMode::Subscriber) {
-            const int p = NameStart(S);
-            hit = Pos(K, S) == 10 && Pos(P, S) >= 1 && Pos(P, S) <= 9 && p != 0 &&
-                  Pos(A, S) >= 1 && Pos(A, S) <= p - 1 && Contains(S.substr(size_t(p - 1)), N);
-        } else {
-            hit = Pos(O, S) == 10 && Contains(S, Og) && Contains(S, P);
-        }
-        if (hit) hits.push_back(int32_t(i + 1));
-    }
-    return hits;
-}
-
-}  // namespace naive
 
 namespace {
 

@@ -1,0 +1,170 @@
+// The load and the search over a full-size directory, each search beside
+// `grep -c -F` on the same file with the same bytes, measured in one run.
+//
+//   core_bench FILE [google-benchmark flags]
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Directory.h"
+#include "Search.h"
+
+extern char** environ;
+
+namespace {
+
+std::string file;
+
+// UTF-8 Cyrillic to Windows-1251, for the queries written readably below.
+std::string Cp1251(const std::string& utf8) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        unsigned c = uint8_t(utf8[i]);
+        if (c >= 0x80) {
+            unsigned cp;
+            if ((c & 0xE0) == 0xC0) {
+                cp = ((c & 0x1F) << 6) | (uint8_t(utf8[++i]) & 0x3F);
+            } else {
+                cp = ((c & 0x0F) << 12) | ((uint8_t(utf8[i + 1]) & 0x3F) << 6) |
+                     (uint8_t(utf8[i + 2]) & 0x3F);
+                i += 2;
+            }
+            c = cp >= 0x410 && cp <= 0x44F ? cp - 0x410 + 0xC0 : cp == 0x2116 ? 0xB9 : '?';
+        }
+        out += char(c);
+    }
+    return out;
+}
+
+struct Query {
+    const char* label;  // UTF-8, for the report
+    const char* size;   // "few" or "many" hits
+    THistoryRec rec;    // UTF-8 here; converted before use
+    std::string grepText;
+    size_t hits = 0;
+    long grepCount = -1;
+};
+
+std::vector<Query> queries = {
+    {"phone", "few", {"45-67-8", "", "", ""}, {}, 0, -1},
+    {"phone", "many", {"2", "", "", ""}, {}, 0, -1},
+    {"subscriber, name", "few", {"", "ГРАЧЕВА Е.", "", ""}, {}, 0, -1},
+    {"subscriber, name", "many", {"", "ОВА", "", ""}, {}, 0, -1},
+    {"subscriber, address", "few", {"", "", "ЧЕХОВА 17-", ""}, {}, 0, -1},
+    {"subscriber, address", "many", {"", "", "УЛ.", ""}, {}, 0, -1},
+    {"organisation", "few", {"", "", "", "АПТЕКА № 7"}, {}, 0, -1},
+    {"organisation", "many", {"", "", "", "№"}, {}, 0, -1},
+};
+
+long RunGrep(const std::string& text) {
+    int out[2];
+    if (pipe(out) != 0) return -1;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    std::vector<std::string> env = {"LC_ALL=C", "PATH=/usr/bin:/bin"};
+    char* envp[] = {env[0].data(), env[1].data(), nullptr};
+    std::string a0 = "grep", a1 = "-c", a2 = "-F", a3 = "--", a4 = text, a5 = file;
+    char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), a5.data(), nullptr};
+    pid_t pid;
+    const int rc = posix_spawnp(&pid, "grep", &fa, nullptr, argv, envp);
+    posix_spawn_file_actions_destroy(&fa);
+    close(out[1]);
+    char buf[64] = {};
+    ssize_t n = rc == 0 ? read(out[0], buf, sizeof buf - 1) : -1;
+    close(out[0]);
+    int status = 0;
+    if (rc == 0) waitpid(pid, &status, 0);
+    return n > 0 ? std::strtol(buf, nullptr, 10) : -1;
+}
+
+void BM_Load(benchmark::State& state) {
+    for (auto _ : state) LoadDirectoryFrom(file);
+    state.counters["lines"] = DirLineCount - 1;
+}
+
+std::string GrepText(const THistoryRec& q) {
+    // The text the mode looks for first and hardest: the one grep can be given.
+    if (!q.Organization.empty()) return q.Organization;
+    if (!q.FullName.empty()) return q.FullName;
+    if (!q.Address.empty()) return q.Address;
+    return q.Phone;
+}
+
+class Collector : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
+                times[r.benchmark_name()] = r.GetAdjustedRealTime() /
+                                            (r.time_unit == benchmark::kMillisecond ? 1.0 : 1e3);
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;  // in ms when reported in ms or us
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: core_bench FILE [benchmark flags]\n");
+        return 2;
+    }
+    file = argv[1];
+    LoadDirectoryFrom(file);
+    std::vector<int32_t> hits;
+    for (Query& q : queries) {
+        q.rec = {Cp1251(q.rec.Phone), Cp1251(q.rec.FullName), Cp1251(q.rec.Address),
+                 Cp1251(q.rec.Organization)};
+        q.grepText = GrepText(q.rec);
+        SearchDirectory(q.rec, hits);
+        q.hits = hits.size();
+        q.grepCount = RunGrep(q.grepText);
+    }
+
+    benchmark::RegisterBenchmark("load", BM_Load)->Unit(benchmark::kMillisecond);
+    for (size_t i = 0; i < queries.size(); ++i) {
+        const std::string name = std::string(queries[i].label) + "/" + queries[i].size;
+        benchmark::RegisterBenchmark(("search " + name).c_str(), [i](benchmark::State& st) {
+            std::vector<int32_t> out;
+            out.reserve(MaxDirLines);
+            for (auto _ : st) {
+                SearchDirectory(queries[i].rec, out);
+                benchmark::DoNotOptimize(out.data());
+            }
+        })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("grep " + name).c_str(), [i](benchmark::State& st) {
+            for (auto _ : st) benchmark::DoNotOptimize(RunGrep(queries[i].grepText));
+        })->Unit(benchmark::kMicrosecond)->UseRealTime();
+    }
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+
+    struct stat st {};
+    stat(file.c_str(), &st);
+    auto t = [&](const std::string& n) {
+        auto it = collector.times.find(n);
+        if (it == collector.times.end()) it = collector.times.find(n + "/real_time");
+        return it == collector.times.end() ? -1.0 : it->second;
+    };
+    std::printf("\n%d lines, %.1f MB\n", DirLineCount - 1, double(st.st_size) / 1e6);
+    std::printf("load: %.2f ms (target 20 ms)\n", t("load"));
+    for (const Query& q : queries) {
+        const std::string name = std::string(q.label) + "/" + q.size;
+        const double core = t("search " + name), grep = t("grep " + name);
+        std::printf("%-28s %6zu hits  core %.3f ms  grep -c -F %.3f ms (%ld lines)  grep/core %.1fx\n",
+                    name.c_str(), q.hits, core, grep, q.grepCount, grep / core);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
