@@ -290,6 +290,8 @@ public:
 
     // The topmost windowless child under the point (client coordinates).
     TControl* ControlAtPos(TPoint p, bool allowDisabled) const;
+    // Places the aligned children (alTop, alBottom, alLeft, alRight, then alClient).
+    void AlignControls();
 
     int TabOrder() const;
     void SetTabOrder(int order);
@@ -370,6 +372,7 @@ private:
     std::vector<TWinControl*> tabList_;
     bool tabStop_ = false;
     bool trackingLeave_ = false;
+    bool aligning_ = false;
 };
 
 // A canvas on the parent's surface at the control's place: the device

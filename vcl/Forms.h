@@ -56,6 +56,8 @@ public:
     // Called by a child window when it takes the focus: fires OnExit of the
     // control that had it and OnEnter of the new one.
     void ControlGotFocus(TWinControl* control);
+    // A windowed control leaves the form: forget it as the focused one.
+    void ControlRemoved(TWinControl* control);
     // Marks the tool tips for rebuilding; done on the next mouse move.
     void HintsDirty() { hintsDirty_ = true; }
     void UpdateHintTools();
@@ -69,7 +71,8 @@ protected:
 private:
     TPosition position_ = poDesigned;
     TFormBorderStyle borderStyle_ = bsNone;
-    TWinControl* activeControl_ = nullptr;
+    TWinControl* activeControl_ = nullptr;   // wanted or focused
+    TWinControl* focusedControl_ = nullptr;  // the one OnEnter last fired for
     HWND toolTip_ = nullptr;
     bool hintsDirty_ = true;
     std::vector<std::wstring> toolTexts_;

@@ -40,6 +40,8 @@ public:
 
     void SetColor(TColor color) override;
     void WndProc(TMessage& Message) override;
+    // OnKeyPress first, then the case rule.
+    void KeyPress(char& Key) override;
 
 protected:
     void CreateParams(TCreateParams& params) override;

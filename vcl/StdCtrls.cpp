@@ -1,0 +1,271 @@
+#include "StdCtrls.h"
+
+#include "Forms.h"
+#include "Win1251.h"
+
+namespace {
+
+HBRUSH EnsureBrush(HBRUSH& brush, TColor color) {
+    if (!brush) brush = CreateSolidBrush(static_cast<COLORREF>(ColorToRGB(color)));
+    return brush;
+}
+
+void FreeBrush(HBRUSH& brush) {
+    if (brush) {
+        DeleteObject(brush);
+        brush = nullptr;
+    }
+}
+
+}  // namespace
+
+// ---- TEdit ----
+
+TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) {
+    // The native field captures the mouse itself while selecting.
+    SetControlStyle({csClickEvents, csSetCaption, csDoubleClicks, csFixedHeight});
+    SetBounds(0, 0, 121, 21);
+    SetColor(clWindow);
+    SetTabStop(true);
+}
+
+TEdit::~TEdit() {
+    Destroying();
+    DestroyHandle();
+    FreeBrush(brush_);
+}
+
+void TEdit::CreateParams(TCreateParams& p) {
+    TWinControl::CreateParams(p);
+    p.SysClassName = L"EDIT";
+    p.Style = (p.Style & ~WS_CLIPCHILDREN) | ES_AUTOHSCROLL | ES_LEFT;
+    if (readOnly_) p.Style |= ES_READONLY;
+    if (borderStyle_ == bsSingleBorder) p.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TEdit::CreateHandleDone() {
+    SendMessageW(handle_, EM_LIMITTEXT, static_cast<WPARAM>(maxLength_), 0);
+}
+
+void TEdit::SetCharCase(TEditCharCase c) {
+    if (c == charCase_) return;
+    charCase_ = c;
+    if (c != ecNormal) {
+        std::string t = Text();
+        for (char& ch : t) ch = c == ecUpperCase ? Win1251Upper(ch) : Win1251Lower(ch);
+        if (t != Text()) SetText(t);
+    }
+}
+
+void TEdit::SetBorderStyle(TBorderStyle s) {
+    if (s == borderStyle_) return;
+    borderStyle_ = s;
+    if (handle_) {
+        LONG_PTR ex = GetWindowLongPtrW(handle_, GWL_EXSTYLE);
+        SetWindowLongPtrW(handle_, GWL_EXSTYLE, s == bsSingleBorder ? (ex | WS_EX_CLIENTEDGE) : (ex & ~WS_EX_CLIENTEDGE));
+        SetWindowPos(handle_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+}
+
+void TEdit::SetMaxLength(int n) {
+    maxLength_ = n < 0 ? 0 : n;
+    if (handle_) SendMessageW(handle_, EM_LIMITTEXT, static_cast<WPARAM>(maxLength_), 0);
+}
+
+void TEdit::SetReadOnly(bool v) {
+    readOnly_ = v;
+    if (handle_) SendMessageW(handle_, EM_SETREADONLY, v, 0);
+}
+
+int TEdit::SelStart() {
+    DWORD start = 0, end = 0;
+    SendMessageW(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return static_cast<int>(start);
+}
+
+int TEdit::SelLength() {
+    DWORD start = 0, end = 0;
+    SendMessageW(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return static_cast<int>(end - start);
+}
+
+void TEdit::SetSelStart(int start) { SendMessageW(Handle(), EM_SETSEL, static_cast<WPARAM>(start), start); }
+
+void TEdit::SetSelLength(int length) {
+    int start = SelStart();
+    SendMessageW(Handle(), EM_SETSEL, static_cast<WPARAM>(start), start + length);
+}
+
+void TEdit::SelectAll() { SendMessageW(Handle(), EM_SETSEL, 0, -1); }
+
+void TEdit::SetColor(TColor color) {
+    FreeBrush(brush_);
+    TWinControl::SetColor(color);
+}
+
+void TEdit::ReplaceSelection1251(const std::string& text) {
+    std::wstring w = Win1251ToWide(text);
+    SendMessageW(handle_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(w.c_str()));
+}
+
+void TEdit::KeyPress(char& Key) {
+    TWinControl::KeyPress(Key);
+    if (charCase_ == ecUpperCase) Key = Win1251Upper(Key);
+    else if (charCase_ == ecLowerCase) Key = Win1251Lower(Key);
+}
+
+void TEdit::WndProc(TMessage& m) {
+    switch (m.Msg) {
+    case CN_CTLCOLOREDIT:
+    case CN_CTLCOLORSTATIC: {
+        HDC dc = reinterpret_cast<HDC>(m.WParam);
+        SetTextColor(dc, static_cast<COLORREF>(ColorToRGB(Font()->Color())));
+        SetBkColor(dc, static_cast<COLORREF>(ColorToRGB(Color())));
+        m.Result = reinterpret_cast<LRESULT>(EnsureBrush(brush_, Color()));
+        return;
+    }
+    case CN_COMMAND:
+        if (HIWORD(m.WParam) == EN_CHANGE && OnChange && !ComponentState().Contains(csDestroying)) OnChange(this);
+        return;
+    case WM_PASTE:
+        if (charCase_ != ecNormal && !readOnly_) {
+            // Pasted text obeys the case rule as typed text does.
+            std::string text;
+            if (OpenClipboard(handle_)) {
+                if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+                    if (auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
+                        text = WideToWin1251(p);
+                        GlobalUnlock(h);
+                    }
+                }
+                CloseClipboard();
+            }
+            for (char& ch : text) ch = charCase_ == ecUpperCase ? Win1251Upper(ch) : Win1251Lower(ch);
+            if (!text.empty()) ReplaceSelection1251(text);
+            return;
+        }
+        break;
+    case CM_COLORCHANGED:
+        FreeBrush(brush_);
+        Invalidate();
+        return;
+    default:
+        break;
+    }
+    TWinControl::WndProc(m);
+}
+
+// ---- TStaticText ----
+
+TStaticText::TStaticText(TComponent* AOwner) : TWinControl(AOwner) {
+    SetControlStyle({csCaptureMouse, csClickEvents, csSetCaption, csReplicatable});
+    SetBounds(0, 0, 65, 17);
+    SetColor(clBtnFace);
+    SetTabStop(false);
+}
+
+TStaticText::~TStaticText() {
+    Destroying();
+    DestroyHandle();
+    FreeBrush(brush_);
+}
+
+void TStaticText::CreateParams(TCreateParams& p) {
+    TWinControl::CreateParams(p);
+    p.SysClassName = L"STATIC";
+    p.Style = (p.Style & ~WS_CLIPCHILDREN) | SS_NOTIFY;
+    switch (alignment_) {
+    case taLeftJustify: p.Style |= SS_LEFT; break;
+    case taRightJustify: p.Style |= SS_RIGHT; break;
+    case taCenter: p.Style |= SS_CENTER; break;
+    }
+    if (borderStyle_ == sbsSingle) p.Style |= WS_BORDER;
+    if (borderStyle_ == sbsSunken) p.Style |= SS_SUNKEN;
+}
+
+void TStaticText::SetAutoSize(bool v) {
+    if (v == autoSize_) return;
+    autoSize_ = v;
+    AdjustBounds();
+}
+
+void TStaticText::SetAlignment(TAlignment a) {
+    if (a == alignment_) return;
+    alignment_ = a;
+    if (handle_) {
+        LONG_PTR s = GetWindowLongPtrW(handle_, GWL_STYLE) & ~(SS_LEFT | SS_RIGHT | SS_CENTER);
+        s |= a == taRightJustify ? SS_RIGHT : a == taCenter ? SS_CENTER : SS_LEFT;
+        SetWindowLongPtrW(handle_, GWL_STYLE, s);
+        Invalidate();
+    }
+}
+
+void TStaticText::SetBorderStyle(TStaticBorderStyle s) {
+    if (s == borderStyle_) return;
+    borderStyle_ = s;
+    if (handle_) {
+        LONG_PTR st = GetWindowLongPtrW(handle_, GWL_STYLE) & ~(WS_BORDER | SS_SUNKEN);
+        if (s == sbsSingle) st |= WS_BORDER;
+        if (s == sbsSunken) st |= SS_SUNKEN;
+        SetWindowLongPtrW(handle_, GWL_STYLE, st);
+        SetWindowPos(handle_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+    AdjustBounds();
+}
+
+void TStaticText::SetColor(TColor color) {
+    FreeBrush(brush_);
+    TWinControl::SetColor(color);
+}
+
+void TStaticText::Loaded() {
+    TWinControl::Loaded();
+    AdjustBounds();
+}
+
+void TStaticText::AdjustBounds() {
+    if (!autoSize_ || ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) return;
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, Font()->Handle());
+    std::wstring w = Win1251ToWide(Caption());
+    RECT r{0, 0, 0, 0};
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    if (w.empty()) r.bottom = tm.tmHeight;
+    else DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &r, DT_CALCRECT | DT_EXPANDTABS);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    // Room for the frame the control may draw around its text.
+    int extra = borderStyle_ == sbsNone ? 4 : 6;
+    SetBounds(Left(), Top(), r.right + extra, r.bottom + extra);
+}
+
+void TStaticText::WndProc(TMessage& m) {
+    switch (m.Msg) {
+    case CN_CTLCOLORSTATIC: {
+        HDC dc = reinterpret_cast<HDC>(m.WParam);
+        SetTextColor(dc, static_cast<COLORREF>(ColorToRGB(Font()->Color())));
+        SetBkColor(dc, static_cast<COLORREF>(ColorToRGB(Color())));
+        m.Result = reinterpret_cast<LRESULT>(EnsureBrush(brush_, Color()));
+        return;
+    }
+    case CN_COMMAND:
+        return;  // clicks come from the mouse handling
+    case CM_COLORCHANGED:
+        FreeBrush(brush_);
+        if (handle_) InvalidateRect(handle_, nullptr, TRUE);
+        return;
+    case CM_FONTCHANGED:
+        TWinControl::WndProc(m);
+        if (handle_) InvalidateRect(handle_, nullptr, TRUE);
+        AdjustBounds();
+        return;
+    case CM_TEXTCHANGED:
+        TWinControl::WndProc(m);
+        AdjustBounds();
+        return;
+    default:
+        break;
+    }
+    TWinControl::WndProc(m);
+}
