@@ -423,9 +423,11 @@ size_t TMemo::WordRight(size_t pos) const {
     return p;
 }
 
-void TMemo::KeyDownMsg(TMessage& m) {
-    const bool shift = GetKeyState(VK_SHIFT) < 0;
-    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+void TMemo::KeyDown(uint16_t& Key, TShiftState Shift) {
+    TWinControl::KeyDown(Key, Shift);  // OnKeyDown first; it may take the key
+    if (Key == 0 || Shift.Contains(ssAlt)) return;
+    const bool shift = Shift.Contains(ssShift);
+    const bool ctrl = Shift.Contains(ssCtrl);
     const size_t caret = model_.Caret();
     const int line = CaretLine();
     auto vertical = [&](int target) {
@@ -436,7 +438,7 @@ void TMemo::KeyDownMsg(TMessage& m) {
         MoveCaret(pos, shift, pos == model_.LineEnd(target) && model_.WrapsAfter(target));
         preferredX_ = keepX;
     };
-    switch (m.WParam) {
+    switch (Key) {
         case VK_LEFT:
             preferredX_ = -1;
             if (!shift && !ctrl && model_.SelLength())
@@ -698,9 +700,16 @@ void TMemo::WndProc(TMessage& m) {
             TWinControl::WndProc(m);
             Relayout();
             return;
-        case WM_KEYDOWN:
-            KeyDownMsg(m);
-            break;  // and on to the base: OnKeyDown, the form's keys
+        case WM_PAINT:
+            if (model_.Updating()) {
+                // Suspended: nothing is drawn until the update ends.
+                PAINTSTRUCT ps;
+                BeginPaint(handle_, &ps);
+                EndPaint(handle_, &ps);
+                m.Result = 0;
+                return;
+            }
+            break;
         case WM_CHAR:
             break;  // no typing; the base still reports it (OnKeyPress)
         case WM_LBUTTONDOWN:
@@ -734,16 +743,6 @@ void TMemo::WndProc(TMessage& m) {
                 return;
             }
             break;
-        case WM_SETCURSOR:
-            if (LOWORD(m.LParam) == HTCLIENT) {
-                ::SetCursor(CursorHandle(Cursor()));
-                m.Result = TRUE;
-                return;
-            }
-            break;
-        case WM_ERASEBKGND:
-            m.Result = 1;  // the paint covers everything
-            return;
         case CM_FONTCHANGED:
             TWinControl::WndProc(m);
             MakeFont();
@@ -754,9 +753,6 @@ void TMemo::WndProc(TMessage& m) {
                 ShowCaret(handle_);
             }
             return;
-        case CM_COLORCHANGED:
-            Invalidate();
-            break;
         default: break;
     }
     TWinControl::WndProc(m);

@@ -60,6 +60,8 @@ public:
 
     void SetColor(TColor color) override;
     void WndProc(TMessage& Message) override;
+    // The pane's own keys: caret movement, Shift to select, Ctrl+A, Ctrl+C.
+    void KeyDown(uint16_t& Key, TShiftState Shift) override;
 
     // The model, for the benchmark and tests that look at layout directly.
     const TMemoModel& Model() const { return model_; }
@@ -88,7 +90,6 @@ private:
     size_t PosFromPoint(int x, int y, bool& atLineEnd) const;
     size_t WordLeft(size_t pos) const;
     size_t WordRight(size_t pos) const;
-    void KeyDownMsg(TMessage& m);
     void MouseMsg(TMessage& m);
     void ScrollMsg(TMessage& m);
     void WheelMsg(TMessage& m);
