@@ -1,5 +1,7 @@
 #include "dravoltpack.h"
 
+#include <optional>
+
 #include "vcl/Forms.h"
 #include "vcl/Win1251.h"
 
@@ -243,6 +245,10 @@ TDravoltGradientButton::~TDravoltGradientButton() { glyph_.reset(); }
 void TDravoltGradientButton::Loaded() {
     TGraphicControl::Loaded();
     SetGlyph(glyph_.get());
+    if (hasPendingDown_) {
+        hasPendingDown_ = false;
+        SetDown(pendingDown_);
+    }
 }
 
 void TDravoltGradientButton::Notification(TComponent* AComponent, TOperation Operation) {
@@ -499,4 +505,133 @@ void TDravoltGradientButton::DrawContents(TBitmap* bitmap) {
     } else if (!flat_ && bevelWidth_ >= 1) {
         DrawButtonEdge(c, R, PressedLook());
     }
+}
+
+// ======================= Form description =======================
+
+namespace {
+
+template <class C>
+void PublishInheritedHead(TClassInfo& info, std::optional<int64_t> sizeDefault) {
+    // Published again so that this class's defaults hold for the size; the
+    // same order keeps them first in storage.
+    info.Properties.push_back(IntProperty<TControl>("Left", &TControl::Left, &TControl::SetLeft));
+    info.Properties.push_back(IntProperty<TControl>("Top", &TControl::Top, &TControl::SetTop));
+    info.Properties.push_back(IntProperty<TControl>("Width", &TControl::Width, &TControl::SetWidth, sizeDefault));
+    info.Properties.push_back(IntProperty<TControl>("Height", &TControl::Height, &TControl::SetHeight, sizeDefault));
+    PublishProperty(info, "Cursor");
+    PublishProperty(info, "Hint");
+}
+
+template <class C>
+TPropInfo PictureData(const std::string& name, TBitmap* (C::*picture)() const) {
+    return PictureDataProperty<C>(
+        name, [picture](C& c, const std::vector<uint8_t>& data) { (c.*picture)()->LoadFromData(data); },
+        [picture](C& c) { return (c.*picture)()->SaveToData(); });
+}
+
+const std::vector<std::pair<std::string, TButtonLayout>> kLayouts = {
+    {"blGlyphLeft", blGlyphLeft}, {"blGlyphRight", blGlyphRight}, {"blGlyphTop", blGlyphTop},
+    {"blGlyphBottom", blGlyphBottom}};
+
+}  // namespace
+
+// The reader applies Down before GroupIndex, and Down is ignored while the
+// group is 0; a stored Down is kept here and applied once loading is done.
+class TDravoltGradientButtonLoading {
+public:
+    static void SetDown(TDravoltGradientButton& b, bool v) {
+        if (b.ComponentState().Contains(csLoading)) {
+            b.hasPendingDown_ = true;
+            b.pendingDown_ = v;
+        } else {
+            b.SetDown(v);
+        }
+    }
+};
+
+void RegisterDravoltPack() {
+    TClassRegistry& r = TClassRegistry::Instance();
+    if (r.Find("TDravoltGradientButton")) return;
+    RegisterMenuClasses();
+
+    using W = TDravoltWallpaper;
+    TClassInfo& wp = r.Register("TDravoltWallpaper", "TGraphicControl", [](TComponent* o) { return new W(o); });
+    PublishInheritedHead<W>(wp, 100);
+    wp.Properties.push_back(PictureData<W>("Image.Data", &W::Image));
+    wp.Properties.push_back(ColorProperty<W>("TransColor", &W::TransColor, &W::SetTransColor));
+    PublishProperty(wp, "Visible");
+    wp.Properties.push_back(EnumProperty<TControl, TAlign>(
+        "Align", &TControl::Align, &TControl::SetAlign,
+        {{"alNone", alNone}, {"alTop", alTop}, {"alBottom", alBottom}, {"alLeft", alLeft}, {"alRight", alRight},
+         {"alClient", alClient}},
+        alClient));
+    PublishProperty(wp, "Enabled");
+    PublishProperty(wp, "ParentShowHint");
+    PublishProperty(wp, "ShowHint");
+    for (const char* e : {"OnClick", "OnDblClick", "OnMouseDown", "OnMouseMove", "OnMouseUp"}) PublishEvent(wp, e);
+
+    using B = TDravoltButton;
+    TClassInfo& ib = r.Register("TDravoltButton", "TGraphicControl", [](TComponent* o) { return new B(o); });
+    PublishInheritedHead<B>(ib, std::nullopt);
+    ib.Properties.push_back(BoolProperty<B>("Stretch", &B::Stretch, &B::SetStretch));
+    ib.Properties.push_back(PictureData<B>("UpImage.Data", &B::UpImage));
+    ib.Properties.push_back(ColorProperty<B>("TransparentColor", &B::TransparentColor, &B::SetTransparentColor));
+    ib.Properties.push_back(PictureData<B>("DownImage.Data", &B::DownImage));
+    ib.Properties.push_back(PictureData<B>("MouseOverImage.Data", &B::MouseOverImage));
+    ib.Properties.push_back(PictureData<B>("DisabledImage.Data", &B::DisabledImage));
+    ib.Properties.push_back(BoolProperty<B>("Transparent", &B::Transparent, &B::SetTransparent));
+    PublishProperty(ib, "Visible");
+    PublishProperty(ib, "Enabled");
+    PublishProperty(ib, "ShowHint");
+    ib.Events.push_back(EventProperty<B>("OnMouseEnter", &B::OnMouseEnter));
+    ib.Events.push_back(EventProperty<B>("OnMouseLeave", &B::OnMouseLeave));
+    PublishEvent(ib, "OnClick");
+    PublishEvent(ib, "OnDblClick");
+    ib.Events.push_back(EventProperty<B>("OnMouseDown", &B::OnMouseDown));
+    PublishEvent(ib, "OnMouseMove");
+    ib.Events.push_back(EventProperty<B>("OnMouseUp", &B::OnMouseUp));
+
+    using G = TDravoltGradientButton;
+    TClassInfo& gb = r.Register("TDravoltGradientButton", "TGraphicControl", [](TComponent* o) { return new G(o); });
+    PublishInheritedHead<G>(gb, std::nullopt);
+    gb.Properties.push_back(ColorProperty<G>("LightColor", &G::LightColor, &G::SetLightColor));
+    gb.Properties.push_back(ColorProperty<G>("ShadowColor", &G::ShadowColor, &G::SetShadowColor));
+    gb.Properties.push_back(PictureData<G>("Glyph.Data", &G::Glyph));
+    {
+        TPropInfo menu;
+        menu.Name = "DropDownMenu";
+        menu.Set = [](TComponent* c, const TPropValue& v) {
+            std::string name = PropToIdent(v, "DropDownMenu");
+            TComponent* owner = c->Owner();
+            auto* m = owner ? dynamic_cast<TPopupMenu*>(owner->FindComponent(name)) : nullptr;
+            if (!m) throw Exception("Invalid property value " + name + " for DropDownMenu: no pop-up menu of that name");
+            static_cast<G*>(c)->SetDropDownMenu(m);
+        };
+        menu.Get = [](TComponent* c) {
+            TPopupMenu* m = static_cast<G*>(c)->DropDownMenu();
+            return TPropValue::Id(m ? m->Name() : std::string());
+        };
+        menu.IsStored = [](TComponent* c) { return static_cast<G*>(c)->DropDownMenu() != nullptr; };
+        gb.Properties.push_back(menu);
+    }
+    gb.Properties.push_back(BoolProperty<G>("GrayedInactive", &G::GrayedInactive, &G::SetGrayedInactive, true));
+    PublishProperty(gb, "Caption");
+    gb.Properties.push_back(EnumProperty<G, TButtonLayout>("Layout", &G::Layout, &G::SetLayout, kLayouts));
+    gb.Properties.push_back(IntProperty<G>("BevelWidth", &G::BevelWidth, &G::SetBevelWidth, 1));
+    PublishProperty(gb, "Font");
+    gb.Properties.push_back(BoolProperty<G>("Down", &G::Down, &TDravoltGradientButtonLoading::SetDown, false));
+    gb.Properties.push_back(IntProperty<G>("GroupIndex", &G::GroupIndex, &G::SetGroupIndex));
+    gb.Properties.push_back(BoolProperty<G>("AllowAllUp", &G::AllowAllUp, &G::SetAllowAllUp, false));
+    gb.Properties.push_back(BoolProperty<G>("Flat", &G::Flat, &G::SetFlat, false));
+    gb.Properties.push_back(BoolProperty<G>("MarkDropDown", &G::MarkDropDown, &G::SetMarkDropDown, true));
+    gb.Properties.push_back(IntProperty<G>("Spacing", &G::Spacing, &G::SetSpacing, 1));
+    gb.Properties.push_back(BoolProperty<G>("Vertical", &G::Vertical, &G::SetVertical));
+    gb.Properties.push_back(BoolProperty<G>("WindowCaption", &G::WindowCaption, &G::SetWindowCaption));
+    gb.Events.push_back(EventProperty<G>("OnMouseEnter", &G::OnMouseEnter));
+    gb.Events.push_back(EventProperty<G>("OnMouseLeave", &G::OnMouseLeave));
+    PublishProperty(gb, "Enabled");
+    for (const char* e : {"OnClick", "OnDblClick", "OnMouseDown", "OnMouseMove", "OnMouseUp"}) PublishEvent(gb, e);
+    PublishProperty(gb, "ShowHint");
+    PublishProperty(gb, "ParentFont");
 }

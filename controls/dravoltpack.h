@@ -149,6 +149,7 @@ protected:
     void DrawContents(TBitmap* bitmap);
 
 private:
+    friend class TDravoltGradientButtonLoading;
     void HandleDialogChar(TMessage& Message);
 
     bool vertical_ = false;
@@ -170,6 +171,8 @@ private:
     TButtonLayout layout_ = blGlyphLeft;
     bool windowCaption_ = false;
     TDravoltPressState pressState_ = psUp;
+    bool hasPendingDown_ = false;  // Down as read from a description
+    bool pendingDown_ = false;
 };
 
 // The caption as the text calls take it: a symbol font's bytes are its own
