@@ -206,6 +206,22 @@ std::vector<uint8_t> CurrentDevMode(const std::wstring& device) {
     return result;
 }
 
+// Whether the system knows a printer of that name. Asking for the list also
+// brings the platform's list up to date with its print spooler (under Wine
+// a printer of the spooler shows only after the list was asked for).
+bool PrinterExists(const std::wstring& device) {
+    DWORD need = 0, count = 0;
+    const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
+    EnumPrintersW(flags, nullptr, 2, nullptr, 0, &need, &count);
+    if (need == 0) return false;
+    std::vector<BYTE> buffer(need);
+    if (!EnumPrintersW(flags, nullptr, 2, buffer.data(), need, &need, &count)) return false;
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    for (DWORD i = 0; i < count; ++i)
+        if (info[i].pPrinterName && _wcsicmp(info[i].pPrinterName, device.c_str()) == 0) return true;
+    return false;
+}
+
 }  // namespace
 
 std::wstring DefaultPrinterName() {
@@ -310,6 +326,7 @@ void TPrinterText::Open() {
     if (dc_) throw EPrinter("Printing in progress");
     std::wstring device = choice_.Device.empty() ? DefaultPrinterName() : choice_.Device;
     if (device.empty()) throw EPrinter("There is no default printer currently selected");
+    if (!PrinterExists(device)) throw EPrinter("Printer selected is not valid");
 
     std::vector<uint8_t> devMode = choice_.DevMode;
     if (devMode.size() < sizeof(DEVMODEW)) devMode = CurrentDevMode(device);

@@ -1,0 +1,458 @@
+#include "Printers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A page of 10 columns by 5 lines: every byte is 10 pixels wide except the
+// Cyrillic capitals, which are 20; tab stops every 40 pixels.
+TPrintMetrics SmallPage() {
+    TPrintMetrics m;
+    m.PageWidth = 100;
+    m.PageHeight = 50;
+    m.LineHeight = 10;
+    m.TabWidth = 40;
+    m.CharWidths.fill(10);
+    for (int c = 0xC0; c <= 0xDF; ++c) m.CharWidths[c] = 20;
+    return m;
+}
+
+// The recorded pages as text: one string per printed line, each run put at
+// the column its x gives (10 pixels a column).
+std::vector<std::vector<std::string>> Render(const TRecordingSurface& s) {
+    std::vector<std::vector<std::string>> pages;
+    for (const auto& runs : s.Pages) {
+        std::map<int, std::string> lines;
+        int last = -1;
+        for (const auto& r : runs) {
+            EXPECT_EQ(r.Y % 10, 0);
+            std::string& line = lines[r.Y / 10];
+            const size_t col = static_cast<size_t>(r.X / 10);
+            if (line.size() < col) line.resize(col, ' ');
+            line.replace(col, r.Text.size(), r.Text);
+            last = std::max(last, r.Y / 10);
+        }
+        std::vector<std::string> page(static_cast<size_t>(last + 1));
+        for (auto& [n, text] : lines) page[static_cast<size_t>(n)] = text;
+        pages.push_back(page);
+    }
+    return pages;
+}
+
+using Pages = std::vector<std::vector<std::string>>;
+
+struct LayoutCase {
+    const char* name;
+    std::vector<std::string> lines;
+    Pages expected;
+};
+
+class TextLayout : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(TextLayout, PlacesLinesAsPrinted) {
+    const LayoutCase& c = GetParam();
+    TRecordingSurface surface;
+    TTextLayout layout(SmallPage(), surface);
+    layout.Begin();
+    for (const auto& line : c.lines) layout.WriteLine(line);
+    layout.End();
+    EXPECT_EQ(surface.Misuse, 0);
+    EXPECT_FALSE(surface.PageOpen);
+    EXPECT_EQ(Render(surface), c.expected);
+    EXPECT_EQ(layout.Pages(), static_cast<int>(c.expected.size()));
+}
+
+const std::string A2 = "\xC0\xC1";  // two wide Cyrillic capitals, 40 pixels
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, TextLayout,
+    testing::Values(
+        LayoutCase{"LinesFromTheTopLeft", {"ab", "", "cd"}, {{"ab", "", "cd"}}},
+        LayoutCase{"NothingWrittenIsOneEmptyPage", {}, {{}}},
+        LayoutCase{"ExactWidthStaysOnItsLine", {"abcdefghij", "k"}, {{"abcdefghij", "k"}}},
+        LayoutCase{"WiderLineGoesOnAtTheLeftEdge", {"abcdefghijklmnopqrstuvw"},
+                   {{"abcdefghij", "klmnopqrst", "uvw"}}},
+        LayoutCase{"WidthsComeFromTheFontTable", {A2 + A2 + "xyz"}, {{A2 + A2 + "xy", "z"}}},
+        LayoutCase{"FullPageStartsANewPage", {"1", "2", "3", "4", "5", "6", "7"},
+                   {{"1", "2", "3", "4", "5"}, {"6", "7"}}},
+        LayoutCase{"ExactlyFullPageLeavesNoEmptyPage", {"1", "2", "3", "4", "5"}, {{"1", "2", "3", "4", "5"}}},
+        LayoutCase{"WrapAtTheBottomContinuesOverleaf", {"1", "2", "3", "4", "abcdefghijkl"},
+                   {{"1", "2", "3", "4", "abcdefghij"}, {"kl"}}},
+        LayoutCase{"TabAdvancesToTheNextStop", {"a\tb", "abcd\tx", "\tc"}, {{"a   b", "abcd    x", "    c"}}},
+        LayoutCase{"TabPastTheRightEdgeGoesToTheNextLine", {"abcdefghi\tz"}, {{"abcdefghi", "z"}}},
+        LayoutCase{"FormFeedStartsANewPage", {"a", "b\fc", "d"}, {{"a", "b"}, {"c", "d"}}},
+        LayoutCase{"TwoFormFeedsLeaveAnEmptyPage", {"a\f\fb"}, {{"a"}, {}, {"b"}}},
+        LayoutCase{"FormFeedAfterAFullPageIsNoExtraPage", {"1", "2", "3", "4", "5", "\fx"},
+                   {{"1", "2", "3", "4", "5"}, {"x"}}},
+        LayoutCase{"TrailingFormFeedLeavesNoEmptyPage", {"a\f"}, {{"a"}}},
+        LayoutCase{"LineBreaksInsideALine", {"a\r\nb\nc\rd"}, {{"a", "b", "c", "d"}}}),
+    [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+TEST(TextLayout, RunsCarryTheAdvancesTheyWereLaidOutWith) {
+    // The device draws each character with the width the layout gave it, so
+    // the printed text lines up with the wrapping that was computed.
+    struct Probe : TPrintSurface {
+        void BeginPage() override {}
+        void EndPage() override {}
+        void DrawRun(int x, int, std::string_view text, const std::vector<int>& adv) override {
+            ASSERT_EQ(adv.size(), text.size());
+            int sum = 0;
+            for (int a : adv) sum += a;
+            right = std::max(right, x + sum);
+            widths.insert(widths.end(), adv.begin(), adv.end());
+        }
+        int right = 0;
+        std::vector<int> widths;
+    } probe;
+    TTextLayout layout(SmallPage(), probe);
+    layout.Begin();
+    layout.WriteLine("a" + A2 + "bcdefghij");
+    layout.End();
+    EXPECT_LE(probe.right, 100);
+    EXPECT_EQ(probe.widths, (std::vector<int>{10, 20, 20, 10, 10, 10, 10, 10, 10, 10, 10, 10}));
+}
+
+// ------------------------------------------------------------ copies
+
+std::vector<std::string> Lines(int n) {
+    std::vector<std::string> v;
+    for (int i = 0; i < n; ++i) v.push_back("line " + std::to_string(i));
+    return v;
+}
+
+std::vector<std::string> JobLines(const TRecordingDevice::TJob& job) {
+    std::vector<std::string> out;
+    for (const auto& page : Render(job.Surface))
+        for (const auto& line : page) out.push_back(line);
+    while (!out.empty() && out.back().empty()) out.pop_back();
+    return out;
+}
+
+TEST(PrintCopies, EachCopyIsAJobOfItsOwnWithEveryLineInOrder) {
+    TPrintMetrics m = SmallPage();
+    m.PageHeight = 1000;
+    TRecordingDevice device(m);
+    const auto lines = Lines(10);
+    PrintCopies(device, 3, [&] { return 10; }, [&](int i) { return lines.at(static_cast<size_t>(i)); });
+    ASSERT_EQ(device.Jobs.size(), 3u);
+    for (const auto& job : device.Jobs) {
+        EXPECT_TRUE(job.Completed);
+        EXPECT_FALSE(job.Aborted);
+        EXPECT_EQ(JobLines(job), lines);
+    }
+}
+
+TEST(PrintCopies, NoCopiesPrintNothing) {
+    for (int copies : {0, -1}) {
+        TRecordingDevice device(SmallPage());
+        int asked = 0;
+        PrintCopies(device, copies, [&] { ++asked; return 3; }, [](int) { return std::string("x"); });
+        EXPECT_TRUE(device.Jobs.empty()) << copies;
+        EXPECT_EQ(asked, 0) << copies;
+    }
+}
+
+TEST(PrintCopies, AnEmptyPaneGivesOneEmptyJobPerCopy) {
+    TRecordingDevice device(SmallPage());
+    PrintCopies(device, 2, [] { return 0; }, [](int) -> std::string { throw std::logic_error("no line"); });
+    ASSERT_EQ(device.Jobs.size(), 2u);
+    for (const auto& job : device.Jobs) {
+        EXPECT_TRUE(job.Completed);
+        ASSERT_EQ(job.Surface.Pages.size(), 1u);
+        EXPECT_TRUE(job.Surface.Pages[0].empty());
+    }
+}
+
+TEST(PrintCopies, TheLineCountIsTakenAfreshForEachCopy) {
+    TPrintMetrics m = SmallPage();
+    m.PageHeight = 1000;
+    TRecordingDevice device(m);
+    int count = 1;
+    PrintCopies(device, 3, [&] { return count++; }, [](int i) { return "l" + std::to_string(i); });
+    ASSERT_EQ(device.Jobs.size(), 3u);
+    EXPECT_EQ(JobLines(device.Jobs[0]), (std::vector<std::string>{"l0"}));
+    EXPECT_EQ(JobLines(device.Jobs[2]), (std::vector<std::string>{"l0", "l1", "l2"}));
+}
+
+TEST(PrintCopies, AnInterruptedJobIsAbortedAndTheRestIsNotPrinted) {
+    TPrintMetrics m = SmallPage();
+    m.PageHeight = 1000;
+    TRecordingDevice device(m);
+    device.FailAtLine = 13;  // the fourth line of the second copy
+    EXPECT_THROW(PrintCopies(device, 3, [] { return 10; }, [](int i) { return std::to_string(i); }), EPrinter);
+    ASSERT_EQ(device.Jobs.size(), 2u);
+    EXPECT_TRUE(device.Jobs[0].Completed);
+    EXPECT_TRUE(device.Jobs[1].Aborted);
+    EXPECT_FALSE(device.Jobs[1].Completed);
+}
+
+}  // namespace
+
+// ------------------------------------------------- against a real spooler
+#ifdef _WIN32
+#include <winspool.h>
+
+#include "MemoModel.h"
+#include "Win1251.h"
+#include "testdata/actions/TestProcess.h"
+
+namespace {
+
+const wchar_t kPrinter[] = L"KvarnisTest";
+
+std::string Utf8(const std::string& win1251) {
+    const std::wstring w = Win1251ToWide(win1251);
+    std::string out(w.size() * 3 + 1, '\0');
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), out.data(),
+                                      static_cast<int>(out.size()), nullptr, nullptr);
+    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return out;
+}
+
+struct TSpooledJob {
+    int Id = 0;
+    int State = 0;   // 9: completed
+    int Copies = 0;  // what the job asked the spooler for
+    std::string Text;  // UTF-8, pages ended by form feeds
+    // The printed lines without the empty ones, across all pages.
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> out;
+        std::string line;
+        for (char c : Text) {
+            if (c == '\n' || c == '\f') {
+                if (!line.empty()) out.push_back(line);
+                line.clear();
+            } else {
+                line += c;
+            }
+        }
+        if (!line.empty()) out.push_back(line);
+        return out;
+    }
+    int Pages() const { return static_cast<int>(std::count(Text.begin(), Text.end(), '\f')); }
+};
+
+class SpoolerJobs : public testing::Test {
+protected:
+    static std::string Dir() { return testproc::Env("KV_CUPS_DIR"); }
+
+    // The jobs after job `afterId`, with their text when asked.
+    static std::vector<TSpooledJob> ReadJobs(int afterId = 0, bool withText = false) {
+        const std::string out = Dir() + "/jobs.txt";
+        DeleteFileW(testproc::WindowsPath(out).c_str());
+        EXPECT_EQ(testproc::RunUnix(testproc::SourceRoot() + "/tests/cups/cups-jobs " + Dir() +
+                                    (withText ? " --text" : "") + " --after " + std::to_string(afterId) + " > " + out),
+                  0);
+        const std::string text = testproc::ReadFile(testproc::WindowsPath(out));
+        std::vector<TSpooledJob> jobs;
+        size_t pos = 0;
+        while (pos < text.size()) {
+            const size_t eol = text.find('\n', pos);
+            if (eol == std::string::npos) break;
+            TSpooledJob job;
+            char doc[512] = {};
+            if (sscanf(text.substr(pos, eol - pos).c_str(), "%d %d %d %511s", &job.Id, &job.State, &job.Copies, doc) != 4)
+                break;
+            pos = eol + 1;
+            if (withText) {
+                const std::string end = "\n--- end of job " + std::to_string(job.Id) + "\n";
+                const size_t stop = text.find(end, pos);
+                if (stop == std::string::npos) break;
+                job.Text = text.substr(pos, stop - pos);
+                pos = stop + end.size();
+            }
+            jobs.push_back(job);
+        }
+        return jobs;
+    }
+
+    static int LastJobId() {
+        const auto jobs = ReadJobs();
+        return jobs.empty() ? 0 : jobs.back().Id;
+    }
+
+    // The jobs after job `afterId` with their text, once `count` of them
+    // have ended (or a time has passed).
+    static std::vector<TSpooledJob> NewJobs(int afterId, size_t count) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const auto jobs = ReadJobs(afterId);
+            size_t ended = 0;
+            for (const auto& job : jobs) ended += job.State >= 7;
+            if (jobs.size() >= count && ended == jobs.size()) break;
+            Sleep(100);
+        }
+        return ReadJobs(afterId, true);
+    }
+
+    static TPrinterChoice Choice() {
+        TPrinterChoice c;
+        c.Device = kPrinter;
+        return c;
+    }
+
+    static void Print(const TPrinterChoice& choice, int copies, const std::vector<std::string>& lines) {
+        PrintPane(choice, copies, [&] { return static_cast<int>(lines.size()); },
+                  [&](int i) { return lines.at(static_cast<size_t>(i)); });
+    }
+};
+
+class ThreeCopiesOfTenLines : public SpoolerJobs {
+    void TestBody() override {
+        std::vector<std::string> lines, expected;
+        for (int i = 0; i < 10; ++i) {
+            lines.push_back("\xD1\xF2\xF0\xEE\xEA\xE0 " + std::to_string(i) + " 22-33-44");  // "Строка i"
+            expected.push_back(Utf8(lines.back()));
+        }
+        const int before = LastJobId();
+        Print(Choice(), 3, lines);
+        const auto jobs = NewJobs(before, 3);
+        ASSERT_EQ(jobs.size(), 3u);
+        for (const auto& job : jobs) {
+            EXPECT_EQ(job.State, 9) << job.Id;
+            EXPECT_EQ(job.Copies, 1) << job.Id;
+            EXPECT_EQ(job.Lines(), expected) << job.Id;
+        }
+    }
+};
+
+class EmptyPaneGivesOneEmptyJobPerCopy : public SpoolerJobs {
+    void TestBody() override {
+        const int before = LastJobId();
+        Print(Choice(), 2, {});
+        const auto jobs = NewJobs(before, 2);
+        ASSERT_EQ(jobs.size(), 2u);
+        for (const auto& job : jobs) {
+            EXPECT_EQ(job.State, 9);
+            EXPECT_TRUE(job.Lines().empty()) << job.Text;
+        }
+    }
+};
+
+class WrappedEntryPrintsAsItsDisplayLines : public SpoolerJobs {
+    void TestBody() override {
+        // The pane's own wrapping decides the printed lines.
+        TMemoModel pane;
+        std::array<int, 256> widths;
+        widths.fill(7);
+        pane.SetCharWidths(widths, 56);
+        pane.SetWrapWidth(7 * 40);
+        pane.Add("2233445 IVANOV IVAN IVANOVICH LENINA STREET 1 KV 2 SOME MORE WORDS HERE");
+        pane.Add("short");
+        ASSERT_EQ(pane.Count(), 3);
+        const int before = LastJobId();
+        PrintPane(Choice(), 1, [&] { return pane.Count(); }, [&](int i) { return pane.Line(i); });
+        const auto jobs = NewJobs(before, 1);
+        ASSERT_EQ(jobs.size(), 1u);
+        std::vector<std::string> expected;
+        for (int i = 0; i < 3; ++i) {
+            std::string line = pane.Line(i);
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            expected.push_back(line);
+        }
+        EXPECT_EQ(jobs[0].Lines(), expected);
+    }
+};
+
+class LongTextRunsOntoASecondPage : public SpoolerJobs {
+    void TestBody() override {
+        std::vector<std::string> lines;
+        for (int i = 0; i < 150; ++i) lines.push_back("Line " + std::to_string(1000 + i));
+        const int before = LastJobId();
+        Print(Choice(), 1, lines);
+        const auto jobs = NewJobs(before, 1);
+        ASSERT_EQ(jobs.size(), 1u);
+        EXPECT_GE(jobs[0].Pages(), 2);
+        EXPECT_EQ(jobs[0].Lines(), lines);
+    }
+};
+
+class PrinterSettingsDoNotRepeatTheJob : public SpoolerJobs {
+    void TestBody() override {
+        // Settings that ask the printer for three copies of each job.
+        HANDLE printer = nullptr;
+        ASSERT_TRUE(OpenPrinterW(const_cast<wchar_t*>(kPrinter), &printer, nullptr));
+        const LONG size = DocumentPropertiesW(nullptr, printer, const_cast<wchar_t*>(kPrinter), nullptr, nullptr, 0);
+        TPrinterChoice choice = Choice();
+        choice.DevMode.resize(static_cast<size_t>(size));
+        auto* dm = reinterpret_cast<DEVMODEW*>(choice.DevMode.data());
+        DocumentPropertiesW(nullptr, printer, const_cast<wchar_t*>(kPrinter), dm, nullptr, DM_OUT_BUFFER);
+        ClosePrinter(printer);
+        dm->dmFields |= DM_COPIES;
+        dm->dmCopies = 3;
+
+        const int before = LastJobId();
+        Print(choice, 2, {"one line"});
+        const auto jobs = NewJobs(before, 2);
+        ASSERT_EQ(jobs.size(), 2u);
+        for (const auto& job : jobs) EXPECT_EQ(job.Copies, 1) << job.Id;
+    }
+};
+
+class UnknownPrinterIsAnError : public SpoolerJobs {
+    void TestBody() override {
+        TPrinterChoice choice;
+        choice.Device = L"NoSuchPrinter";
+        const int before = LastJobId();
+        try {
+            Print(choice, 1, {"x"});
+            ADD_FAILURE() << "no error";
+        } catch (const EPrinter& e) {
+            EXPECT_EQ(e.Message(), "Printer selected is not valid");
+        }
+        EXPECT_EQ(LastJobId(), before);
+    }
+};
+
+class StoppedSpoolerIsAnError : public SpoolerJobs {
+    void TestBody() override {
+        const std::string scripts = testproc::SourceRoot() + "/tests/cups/";
+        ASSERT_EQ(testproc::RunUnix(scripts + "cups-stop " + Dir()), 0);
+        EXPECT_THROW(Print(Choice(), 2, {"a", "b"}), EPrinter);
+        EXPECT_EQ(testproc::RunUnix(scripts + "cups-start " + Dir() + " > /dev/null 2>&1"), 0);
+    }
+};
+
+// Runs the cases above in a child process whose environment points the
+// platform's printing at a private print server started for it.
+class PrivateServer : public testing::Test {
+    void TestBody() override {
+        const std::string source = testproc::SourceRoot();
+        const std::string dir =
+            "/tmp/kv-cups-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
+        const int started = testproc::RunUnix(source + "/tests/cups/cups-start " + dir + " > " + dir + ".log 2>&1");
+        const std::string log = testproc::ReadFile(testproc::WindowsPath(dir + ".log"));
+        ASSERT_EQ(started, 0) << "the print server did not start: " << log;
+        const long code = testproc::RunSelf("PrintSpooler.*", {{"CUPS_SERVER", dir + "/cups.sock"}, {"KV_CUPS_DIR", dir}});
+        testproc::RunUnix(source + "/tests/cups/cups-stop " + dir + "; rm -rf " + dir + " " + dir + ".log");
+        EXPECT_EQ(code, 0) << "cases against the print server failed (their output is above)";
+    }
+};
+
+template <class T>
+void Register(const char* suite, const char* name) {
+    testing::RegisterTest(suite, name, nullptr, nullptr, __FILE__, __LINE__, []() -> testing::Test* { return new T; });
+}
+
+const bool kRegistered = [] {
+    if (testproc::Env("KV_CUPS_DIR").empty()) {
+        Register<PrivateServer>("PrintSpoolerRun", "CasesOnAPrivateServer");
+    } else {
+        Register<ThreeCopiesOfTenLines>("PrintSpooler", "ThreeCopiesOfTenLines");
+        Register<EmptyPaneGivesOneEmptyJobPerCopy>("PrintSpooler", "EmptyPaneGivesOneEmptyJobPerCopy");
+        Register<WrappedEntryPrintsAsItsDisplayLines>("PrintSpooler", "WrappedEntryPrintsAsItsDisplayLines");
+        Register<LongTextRunsOntoASecondPage>("PrintSpooler", "LongTextRunsOntoASecondPage");
+        Register<PrinterSettingsDoNotRepeatTheJob>("PrintSpooler", "PrinterSettingsDoNotRepeatTheJob");
+        Register<UnknownPrinterIsAnError>("PrintSpooler", "UnknownPrinterIsAnError");
+        Register<StoppedSpoolerIsAnError>("PrintSpooler", "StoppedSpoolerIsAnError");
+    }
+    return true;
+}();
+
+}  // namespace
+#endif

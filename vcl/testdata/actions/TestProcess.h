@@ -1,0 +1,122 @@
+#pragma once
+// Helpers for the result actions' tests under Wine: Unix commands run from
+// the test (the print server, mounts), and running the test's own cases in
+// a child process that starts with a different environment (a DLL override,
+// the print server's address), which a running process cannot take on.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testproc {
+
+inline std::string Env(const char* name) {
+    char buffer[4096];
+    const DWORD n = GetEnvironmentVariableA(name, buffer, sizeof buffer);
+    return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
+}
+
+// The source tree (a Unix path), where the test scripts are.
+inline std::string SourceRoot() {
+    std::string here = __FILE__;
+    for (char& c : here)
+        if (c == '\\') c = '/';
+    const size_t at = here.rfind("/vcl/testdata/actions/");
+    return at == std::string::npos ? Env("KV_SOURCE_DIR") : here.substr(0, at);
+}
+
+// A Unix path as Wine's drive Z: shows it.
+inline std::wstring WindowsPath(const std::string& unixPath) {
+    std::wstring out = L"Z:";
+    for (char c : unixPath) out += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
+    return out;
+}
+
+inline bool WaitAndClose(PROCESS_INFORMATION& pi, DWORD timeoutMs, DWORD* exitCode) {
+    const bool done = WaitForSingleObject(pi.hProcess, timeoutMs) == WAIT_OBJECT_0;
+    if (exitCode) GetExitCodeProcess(pi.hProcess, exitCode);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return done;
+}
+
+inline std::string ReadFile(const std::wstring& path) {
+    std::string out;
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return out;
+    char buffer[65536];
+    DWORD got = 0;
+    while (::ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0) out.append(buffer, got);
+    CloseHandle(h);
+    return out;
+}
+
+inline bool WriteFile(const std::wstring& path, const std::string& bytes) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = bytes.empty() || (::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                                      written == bytes.size());
+    CloseHandle(h);
+    return ok;
+}
+
+// Runs `command` with /bin/sh and waits for it; returns its exit status, or
+// -1 when it could not be run or did not end in time. Wine gives no
+// waitable handle for a Unix program, so the command leaves its status in a
+// file of its own when it ends.
+inline int RunUnix(const std::string& command, DWORD timeoutMs = 120000) {
+    static int serial = 0;
+    const std::string marker = "/tmp/kv-run-" + std::to_string(GetCurrentProcessId()) + "-" +
+                               std::to_string(++serial) + ".status";
+    const std::wstring markerPath = WindowsPath(marker);
+    DeleteFileW(markerPath.c_str());
+    const std::string script = "( " + command + " ); echo $? > " + marker + ".part; mv " + marker + ".part " + marker;
+    std::wstring line = L"/bin/sh -c \"";
+    for (char c : script) line += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    line += L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return -1;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    for (DWORD waited = 0; waited < timeoutMs; waited += 20) {
+        const std::string status = ReadFile(markerPath);
+        if (!status.empty()) {
+            DeleteFileW(markerPath.c_str());
+            return atoi(status.c_str());
+        }
+        Sleep(20);
+    }
+    return -1;
+}
+
+// Runs this test program again, through Wine from the Unix side so that
+// the variables `env` are in its environment from the start (the platform's
+// printing and DLL loading read theirs from there), with `filter` as its
+// test filter. Its output is copied to ours. Returns its exit code (0 when
+// every case passed), or -1 when it could not be run.
+inline int RunSelf(const std::string& filter, const std::vector<std::pair<std::string, std::string>>& env) {
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::string exePath;
+    for (const wchar_t* p = exe; *p; ++p) exePath += static_cast<char>(*p);
+    const std::string log = "/tmp/kv-child-" + std::to_string(GetCurrentProcessId()) + ".log";
+    std::string command;
+    for (const auto& [name, value] : env) command += name + "='" + value + "' ";
+    command += "wine '" + exePath + "' --gtest_filter='" + filter + "' > " + log + " 2>&1";
+    const int status = RunUnix(command, 600000);
+    const std::string output = ReadFile(WindowsPath(log));
+    fwrite(output.data(), 1, output.size(), stdout);
+    fflush(stdout);
+    DeleteFileW(WindowsPath(log).c_str());
+    return status;
+}
+
+}  // namespace testproc
