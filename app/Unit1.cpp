@@ -9,6 +9,9 @@ TForm1::TSeams TForm1::Seams;
 
 void RegisterTForm1() {
     TClassRegistry& registry = TClassRegistry::Instance();
+    // The pane registers itself only when its unit is linked in; naming it
+    // here makes sure it is.
+    if (!registry.Find("TMemo")) RegisterMemoClass(registry);
     // Created by the application, never by a description: no factory.
     if (!registry.Find("TForm1")) registry.Register("TForm1", "TForm", nullptr);
 }

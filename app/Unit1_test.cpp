@@ -38,10 +38,9 @@ struct TBox {
     bool windowVisible;  // whether the main window was on screen already
 };
 
-fs::path SourceDir() {
-    static const fs::path dir = fs::current_path();  // the test runs in app/
-    return dir;
-}
+// The test starts in app/, before any test moves to its own folder.
+const fs::path kSourceDir = fs::current_path();
+fs::path SourceDir() { return kSourceDir; }
 
 void Pump(int rounds = 5) {
     for (int i = 0; i < rounds; ++i) {
@@ -470,6 +469,7 @@ TEST_F(MainWindow, TypingInOneGroupOfFieldsEmptiesTheOther) {
         EXPECT_EQ(Fields(), c.after);
     }
     // Backspace in an empty organisation field empties name and address too.
+    form->Edit1->SetText("1");
     form->Edit4->SetText("");
     form->Edit2->SetText("NAME");
     form->Edit4->SetFocus();
