@@ -428,7 +428,16 @@ class PrivateServer : public testing::Test {
         const int started = testproc::RunUnix(source + "/tests/cups/cups-start " + dir + " > " + dir + ".log 2>&1");
         const std::string log = testproc::ReadFile(testproc::WindowsPath(dir + ".log"));
         ASSERT_EQ(started, 0) << "the print server did not start: " << log;
-        const long code = testproc::RunSelf("PrintSpooler.*", {{"CUPS_SERVER", dir + "/cups.sock"}, {"KV_CUPS_DIR", dir}});
+        // A prefix of its own: the platform takes its list of printers from
+        // the spooler only in the first process of a Wine session that asks,
+        // and in this session that was this process, before the server ran.
+        std::string build = testproc::Env("KV_BINARY_DIR");
+        if (build.empty()) build = "/tmp";
+        const std::string prefix = build + "/wineprefix-print";
+        ASSERT_EQ(testproc::RunUnix("WINEPREFIX=" + prefix + " " + source + "/tools/wine-prefix"), 0)
+            << "cannot make the Wine prefix " << prefix;
+        const long code = testproc::RunSelf(
+            "PrintSpooler.*", {{"WINEPREFIX", prefix}, {"CUPS_SERVER", dir + "/cups.sock"}, {"KV_CUPS_DIR", dir}});
         testproc::RunUnix(source + "/tests/cups/cups-stop " + dir + "; rm -rf " + dir + " " + dir + ".log");
         EXPECT_EQ(code, 0) << "cases against the print server failed (their output is above)";
     }

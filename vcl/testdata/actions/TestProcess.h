@@ -111,7 +111,16 @@ inline int RunSelf(const std::string& filter, const std::vector<std::pair<std::s
     std::string command;
     for (const auto& [name, value] : env) command += name + "='" + value + "' ";
     command += "wine '" + exePath + "' --gtest_filter='" + filter + "' > " + log + " 2>&1";
+    // Also in our own environment: a Wine program started by the shell may
+    // take its environment from this process rather than from the shell.
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const auto& [name, value] : env) {
+        saved.emplace_back(name, Env(name.c_str()));
+        SetEnvironmentVariableA(name.c_str(), value.c_str());
+    }
     const int status = RunUnix(command, 600000);
+    for (const auto& [name, value] : saved)
+        SetEnvironmentVariableA(name.c_str(), value.empty() ? nullptr : value.c_str());
     const std::string output = ReadFile(WindowsPath(log));
     fwrite(output.data(), 1, output.size(), stdout);
     fflush(stdout);
