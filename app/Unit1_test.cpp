@@ -86,6 +86,27 @@ void Type(const std::wstring& text) {
     Pump();
 }
 
+// Which pixels of a window differ from its background, and the colour of the
+// others: the shape of its text.
+struct TInk {
+    std::vector<bool> mask;
+    std::vector<COLORREF> colours;
+};
+TInk InkOf(HWND wnd, COLORREF background) {
+    RECT r;
+    GetClientRect(wnd, &r);
+    HDC dc = GetDC(wnd);
+    TInk ink;
+    for (int y = 0; y < r.bottom; ++y)
+        for (int x = 0; x < r.right; ++x) {
+            COLORREF c = GetPixel(dc, x, y) & 0xFFFFFF;
+            ink.mask.push_back(c != background);
+            if (c != background) ink.colours.push_back(c);
+        }
+    ReleaseDC(wnd, dc);
+    return ink;
+}
+
 std::vector<std::string> PaneLines(TMemo* memo) {
     std::vector<std::string> lines;
     for (int i = 0; i < memo->Lines->Count(); ++i) lines.push_back(memo->Lines->Strings(i));
@@ -513,6 +534,23 @@ TEST_F(MainWindow, ClickingALabelFocusesItsFieldAndLightsOnlyThatLabel) {
     EXPECT_EQ(GetFocus(), form->Edit3->Handle());
     EXPECT_EQ(form->StaticText3->Font()->Color(), clYellow);
     EXPECT_EQ(form->StaticText2->Font()->Color(), clLime);
+
+    // Lighting changes the colour of the letters, nothing else.
+    form->Memo1->SetFocus();
+    Pump();
+    for (TStaticText* l : {form->StaticText1, form->StaticText3}) {
+        SCOPED_TRACE(l->Name());
+        l->Repaint();
+        TInk lime = InkOf(l->Handle(), RGB(0, 0, 0));
+        form->SelectEdit(l);
+        Pump();
+        l->Repaint();
+        TInk yellow = InkOf(l->Handle(), RGB(0, 0, 0));
+        ASSERT_FALSE(lime.colours.empty());
+        EXPECT_EQ(yellow.mask, lime.mask);
+        EXPECT_EQ(yellow.colours, std::vector<COLORREF>(yellow.colours.size(), RGB(255, 255, 0)));
+        EXPECT_EQ(lime.colours, std::vector<COLORREF>(lime.colours.size(), RGB(0, 255, 0)));
+    }
 
     // With the focus in the pane no label is lit.
     form->Memo1->SetFocus();

@@ -6,7 +6,7 @@ object Form1: TForm1
   ClientHeight = 413
   ClientWidth = 652
   Color = clBlack
-  Font.Charset = DEFAULT_CHARSET
+  Font.Charset = RUSSIAN_CHARSET
   Font.Color = clWindowText
   Font.Height = -11
   Font.Name = 'MS Sans Serif'
@@ -55,7 +55,7 @@ object Form1: TForm1
     Height = 17
     Caption = 'Тел.'
     Color = clBlack
-    Font.Charset = DEFAULT_CHARSET
+    Font.Charset = RUSSIAN_CHARSET
     Font.Color = clLime
     Font.Height = -11
     Font.Name = 'MS Sans Serif'
@@ -73,7 +73,7 @@ object Form1: TForm1
     Height = 17
     Caption = 'ФИО'
     Color = clBlack
-    Font.Charset = DEFAULT_CHARSET
+    Font.Charset = RUSSIAN_CHARSET
     Font.Color = clLime
     Font.Height = -11
     Font.Name = 'MS Sans Serif'
@@ -104,7 +104,7 @@ object Form1: TForm1
     Height = 17
     Caption = 'Адр.'
     Color = clBlack
-    Font.Charset = DEFAULT_CHARSET
+    Font.Charset = RUSSIAN_CHARSET
     Font.Color = clLime
     Font.Height = -11
     Font.Name = 'MS Sans Serif'
@@ -148,7 +148,7 @@ object Form1: TForm1
     Height = 17
     Caption = 'Организация'
     Color = clBlack
-    Font.Charset = DEFAULT_CHARSET
+    Font.Charset = RUSSIAN_CHARSET
     Font.Color = clLime
     Font.Height = -11
     Font.Name = 'MS Sans Serif'
