@@ -1,0 +1,412 @@
+#include "FileUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct BreakCase {
+    const char* name;
+    std::string in;
+    std::string out;
+};
+
+class LineBreaks : public testing::TestWithParam<BreakCase> {};
+
+TEST_P(LineBreaks, BecomeCrLfAndNothingElseChanges) {
+    EXPECT_EQ(NormalizeLineBreaks(GetParam().in), GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LineBreaks,
+    testing::Values(BreakCase{"Empty", "", ""},
+                    BreakCase{"CrLfStaysOneBreak", "a\r\nb\r\n", "a\r\nb\r\n"},
+                    BreakCase{"LoneLf", "a\nb\n", "a\r\nb\r\n"},
+                    BreakCase{"LoneCr", "a\rb\r", "a\r\nb\r\n"},
+                    BreakCase{"LfCrIsTwoBreaks", "a\n\rb", "a\r\n\r\nb"},
+                    BreakCase{"CrCrLf", "\r\r\n", "\r\n\r\n"},
+                    BreakCase{"NoBreakAtTheEndAddsNone", "last", "last"},
+                    BreakCase{"CtrlZAndNulAreKept", std::string("a\x1a\0b\n", 5), std::string("a\x1a\0b\r\n", 6)},
+                    BreakCase{"CyrillicBytesAreKept", "\xcf\xee\xec\xee\xf9\xfc\n", "\xcf\xee\xec\xee\xf9\xfc\r\n"}),
+    [](const testing::TestParamInfo<BreakCase>& info) { return std::string(info.param.name); });
+
+TEST(PaneCapacity, HoldsTheLargestSearchResultWithRoomToSpare) {
+    // 200,000 directory lines of 130 characters, each with CR LF.
+    EXPECT_GT(PaneCapacity(), size_t(200000) * 132 * 2);
+}
+
+}  // namespace
+
+#ifdef _WIN32
+#include <commdlg.h>
+
+#include <atomic>
+#include <thread>
+
+#include "Win1251.h"
+#include "testdata/actions/TestProcess.h"
+
+namespace {
+
+std::wstring CurrentDir() {
+    wchar_t buffer[MAX_PATH];
+    const DWORD n = GetCurrentDirectoryW(MAX_PATH, buffer);
+    return std::wstring(buffer, n);
+}
+
+const std::wstring kDirAtStart = CurrentDir();
+
+std::string Win1251Of(const std::wstring& s) { return WideToWin1251(s); }
+
+// A fresh folder for each test, removed with whatever it holds.
+class Folder {
+public:
+    Folder() {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        static int serial = 0;
+        path_ = std::wstring(temp) + L"kv-fileutil-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                std::to_wstring(GetTickCount()) + L"-" + std::to_wstring(++serial);
+        CreateDirectoryW(path_.c_str(), nullptr);
+    }
+    ~Folder() { Remove(path_); }
+    const std::wstring& Path() const { return path_; }
+    std::wstring operator/(const std::wstring& name) const { return path_ + L"\\" + name; }
+
+    // Names in the folder, sorted.
+    std::vector<std::wstring> Names() const {
+        std::vector<std::wstring> names;
+        WIN32_FIND_DATAW fd;
+        HANDLE h = FindFirstFileW((path_ + L"\\*").c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE) return names;
+        do {
+            const std::wstring n = fd.cFileName;
+            if (n != L"." && n != L"..") names.push_back(n);
+        } while (FindNextFileW(h, &fd));
+        FindClose(h);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static void Remove(const std::wstring& path) {
+        WIN32_FIND_DATAW fd;
+        HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &fd);
+        if (h != INVALID_HANDLE_VALUE) {
+            do {
+                const std::wstring n = fd.cFileName;
+                if (n == L"." || n == L"..") continue;
+                const std::wstring full = path + L"\\" + n;
+                SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+                if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                    Remove(full);
+                else
+                    DeleteFileW(full.c_str());
+            } while (FindNextFileW(h, &fd));
+            FindClose(h);
+        }
+        RemoveDirectoryW(path.c_str());
+    }
+
+private:
+    std::wstring path_;
+};
+
+std::string Bytes(int n, char seed) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>(seed + i % 50);
+    return s;
+}
+
+template <class E>
+std::string MessageOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const E& e) {
+        return e.Message();
+    } catch (const std::exception& e) {
+        return std::string("other error: ") + e.what();
+    }
+    return "no error";
+}
+
+// ----------------------------------------------------------------- saving
+
+TEST(SaveText, WritesTheTextByteForByteAndReplacesAnOldFileWhole) {
+    Folder dir;
+    const std::wstring file = dir / L"result.txt";
+    ASSERT_TRUE(testproc::WriteFile(file, Bytes(5000, 'a')));  // longer than what follows
+    const std::string cases[] = {
+        "",  // an empty pane gives an empty file
+        "2233445 \xc8\xc2\xc0\xcd\xce\xc2 \xc8\xc2\xc0\xcd\r\n2233446 \xcf\xc5\xd2\xd0\xce\xc2\r\n",
+        std::string("no line end, a NUL \0 and Ctrl-Z \x1a", 33),
+    };
+    for (const std::string& text : cases) {
+        SaveTextToFile(file, text);
+        EXPECT_EQ(testproc::ReadFile(file), text);
+        EXPECT_EQ(dir.Names(), std::vector<std::wstring>{L"result.txt"}) << "a temporary file was left";
+    }
+}
+
+TEST(SaveText, AFolderThatDoesNotExistCannotBeCreatedIn) {
+    Folder dir;
+    const std::wstring file = dir / L"missing\\result.txt";
+    EXPECT_EQ(MessageOf<EFCreateError>([&] { SaveTextToFile(file, "x\r\n"); }),
+              "Cannot create file " + Win1251Of(file));
+    EXPECT_TRUE(dir.Names().empty());
+}
+
+TEST(SaveText, ATargetThatCannotBeReplacedKeepsItsText) {
+    struct Case {
+        const char* name;
+        std::function<HANDLE(const std::wstring&)> block;  // makes the target irreplaceable
+    };
+    const Case cases[] = {
+        {"read-only",
+         [](const std::wstring& f) {
+             SetFileAttributesW(f.c_str(), FILE_ATTRIBUTE_READONLY);
+             return INVALID_HANDLE_VALUE;
+         }},
+        {"open in another program",
+         [](const std::wstring& f) {
+             return CreateFileW(f.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+         }},
+    };
+    for (const Case& c : cases) {
+        Folder dir;
+        const std::wstring file = dir / L"old.txt";
+        ASSERT_TRUE(testproc::WriteFile(file, "old text\r\n"));
+        HANDLE held = c.block(file);
+        EXPECT_EQ(MessageOf<EFCreateError>([&] { SaveTextToFile(file, "new text\r\n"); }),
+                  "Cannot create file " + Win1251Of(file))
+            << c.name;
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        EXPECT_EQ(testproc::ReadFile(file), "old text\r\n") << c.name;
+        EXPECT_EQ(dir.Names(), std::vector<std::wstring>{L"old.txt"}) << c.name;
+    }
+}
+
+TEST(SaveText, ANameThatIsAFolderCannotBeCreated) {
+    Folder dir;
+    const std::wstring sub = dir / L"taken.txt";
+    CreateDirectoryW(sub.c_str(), nullptr);
+    EXPECT_EQ(MessageOf<EFCreateError>([&] { SaveTextToFile(sub, "x"); }), "Cannot create file " + Win1251Of(sub));
+    EXPECT_EQ(dir.Names(), std::vector<std::wstring>{L"taken.txt"});
+}
+
+// A small file system mounted for one test: full devices and read-only
+// folders need one (the tests run as root, whom folder permissions do not
+// stop). Where mounting is not allowed the test says so and is skipped.
+class Mounted {
+public:
+    // options: e.g. "size=64k"; readOnly remounts it read-only after
+    // `prepare` has put files in.
+    Mounted(const std::string& options, bool readOnly, const std::function<void(const std::wstring&)>& prepare) {
+        unix_ = "/tmp/kv-mount-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
+        ok_ = testproc::RunUnix("mkdir -p " + unix_ + " && mount -t tmpfs -o " + options + " tmpfs " + unix_) == 0;
+        if (!ok_) return;
+        mounted_ = true;
+        prepare(Path());
+        if (readOnly) ok_ = testproc::RunUnix("mount -o remount,ro " + unix_) == 0;
+    }
+    ~Mounted() {
+        if (mounted_) testproc::RunUnix("umount " + unix_);
+        testproc::RunUnix("rmdir " + unix_);
+    }
+    bool Ok() const { return ok_; }
+    std::wstring Path() const { return testproc::WindowsPath(unix_); }
+
+private:
+    std::string unix_;
+    bool ok_ = false;
+    bool mounted_ = false;
+};
+
+std::vector<std::wstring> NamesIn(const std::wstring& path) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring n = fd.cFileName;
+        if (n != L"." && n != L"..") names.push_back(n);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return names;
+}
+
+TEST(SaveText, AFullDeviceIsAWriteErrorAndTheOldFileStays) {
+    const std::string old = Bytes(2000, 'A');
+    Mounted disk("size=64k", false, [&](const std::wstring& p) { testproc::WriteFile(p + L"\\old.txt", old); });
+    if (!disk.Ok()) GTEST_SKIP() << "cannot mount a small file system here";
+    const std::wstring file = disk.Path() + L"\\old.txt";
+    EXPECT_EQ(MessageOf<EWriteError>([&] { SaveTextToFile(file, Bytes(1 << 20, 'a')); }), "Stream write error");
+    EXPECT_EQ(testproc::ReadFile(file), old);
+    EXPECT_EQ(NamesIn(disk.Path()), std::vector<std::wstring>{L"old.txt"});
+}
+
+TEST(SaveText, AReadOnlyFolderCannotBeCreatedIn) {
+    Mounted disk("size=64k", true, [](const std::wstring& p) { testproc::WriteFile(p + L"\\old.txt", "old\r\n"); });
+    if (!disk.Ok()) GTEST_SKIP() << "cannot mount a read-only file system here";
+    for (const wchar_t* name : {L"old.txt", L"new.txt"}) {
+        const std::wstring file = disk.Path() + L"\\" + name;
+        EXPECT_EQ(MessageOf<EFCreateError>([&] { SaveTextToFile(file, "text\r\n"); }),
+                  "Cannot create file " + Win1251Of(file));
+    }
+    EXPECT_EQ(testproc::ReadFile(disk.Path() + L"\\old.txt"), "old\r\n");
+    EXPECT_EQ(NamesIn(disk.Path()), std::vector<std::wstring>{L"old.txt"});
+}
+
+// -------------------------------------------------------- reference texts
+
+TEST(ReferenceText, IsReadByItsBareNameWithLineBreaksMadeCrLf) {
+    // A fixture with LF-only breaks and Cyrillic text, as an editor on
+    // another system would leave it.
+    wchar_t here[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, here);
+    const std::string raw = testproc::ReadFile(std::wstring(here) + L"\\testdata\\actions\\lf-only.txt");
+    ASSERT_FALSE(raw.empty()) << "fixture missing";
+    ASSERT_EQ(raw.find('\r'), std::string::npos);
+    const std::string text = ReadReferenceText(std::wstring(here) + L"\\testdata\\actions", "lf-only.txt");
+    EXPECT_EQ(text, NormalizeLineBreaks(raw));
+    EXPECT_EQ(text.size(), raw.size() + static_cast<size_t>(std::count(raw.begin(), raw.end(), '\n')));
+}
+
+TEST(ReferenceText, EveryByteButTheBreaksComesBackUnchanged) {
+    Folder dir;
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        if (b != '\r' && b != '\n') all += static_cast<char>(b);
+    for (const std::string& content : {std::string(), all}) {
+        ASSERT_TRUE(testproc::WriteFile(dir / L"code.txt", content));
+        EXPECT_EQ(ReadReferenceText(dir.Path(), "code.txt"), content);
+    }
+}
+
+TEST(ReferenceText, ThatCannotBeOpenedIsNamedByItsBareName) {
+    Folder dir;
+    CreateDirectoryW((dir / L"FIDO.txt").c_str(), nullptr);  // a folder of that name
+    ASSERT_TRUE(testproc::WriteFile(dir / L"code.txt", "codes\r\n"));
+    HANDLE writer = CreateFileW((dir / L"code.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    for (const char* name : {"help.txt", "FIDO.txt", "code.txt"})
+        EXPECT_EQ(MessageOf<EFOpenError>([&] { ReadReferenceText(dir.Path(), name); }),
+                  std::string("Cannot open file ") + name);
+    CloseHandle(writer);
+
+    // Another program reading it at the same time is no obstacle.
+    HANDLE reader = CreateFileW((dir / L"code.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                0, nullptr);
+    EXPECT_EQ(ReadReferenceText(dir.Path(), "code.txt"), "codes\r\n");
+    CloseHandle(reader);
+}
+
+TEST(ReferenceText, LargerThanThePaneIsRefused) {
+    Folder dir;
+    struct Case {
+        const char* name;
+        std::string content;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"exactly the capacity", std::string(100, 'x'), true},
+        {"one byte more", std::string(101, 'x'), false},
+        {"grows past it when its breaks become CR LF", std::string(60, '\n'), false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(testproc::WriteFile(dir / L"help.txt", c.content));
+        const std::string message = MessageOf<EOutOfCapacity>([&] { ReadReferenceText(dir.Path(), "help.txt", 100); });
+        EXPECT_EQ(message, c.fits ? "no error" : "Text exceeds memo capacity") << c.name;
+    }
+}
+
+TEST(ReferenceText, AHugeFileIsRefusedBeforeItIsRead) {
+    // 100 MB, made sparse so the test stays quick; reading it whole would
+    // take that much memory.
+    Folder dir;
+    HANDLE h = CreateFileW((dir / L"help.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size;
+    size.QuadPart = 100LL * 1000 * 1000;
+    SetFilePointerEx(h, size, nullptr, FILE_BEGIN);
+    ASSERT_TRUE(SetEndOfFile(h));
+    CloseHandle(h);
+    EXPECT_EQ(MessageOf<EOutOfCapacity>([&] { ReadReferenceText(dir.Path(), "help.txt"); }),
+              "Text exceeds memo capacity");
+}
+
+TEST(StartFolder, IsWhereTheProgramStartedWhateverTheCurrentDirectoryIsNow) {
+    Folder dir;
+    ASSERT_TRUE(SetCurrentDirectoryW(dir.Path().c_str()));
+    const std::wstring start = StartFolder();
+    SetCurrentDirectoryW(kDirAtStart.c_str());
+    EXPECT_EQ(start, kDirAtStart);
+}
+
+// ------------------------------------------------------------ save dialog
+
+// Finds the save dialog, reads the name it offers, types `name` into it and
+// presses Save, from another thread while the dialog runs.
+struct DialogDriver {
+    std::wstring offered;
+    std::wstring title;
+    std::atomic<bool> found{false};
+
+    void Drive(const std::wstring& name, bool cancel) {
+        for (int i = 0; i < 500 && !found; ++i) {
+            HWND dlg = FindWindowW(L"#32770", kSaveDialogTitle);
+            if (dlg && IsWindowVisible(dlg)) {
+                found = true;
+                wchar_t buffer[MAX_PATH] = {};
+                SendMessageW(dlg, CDM_GETSPEC, MAX_PATH, reinterpret_cast<LPARAM>(buffer));
+                offered = buffer;
+                GetWindowTextW(dlg, buffer, MAX_PATH);
+                title = buffer;
+                if (cancel) {
+                    PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+                } else {
+                    SendMessageW(dlg, CDM_SETCONTROLTEXT, 0x047c /* cmb13 */, reinterpret_cast<LPARAM>(name.c_str()));
+                    SendMessageW(dlg, CDM_SETCONTROLTEXT, 0x0480 /* edt1 */, reinterpret_cast<LPARAM>(name.c_str()));
+                    PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+                }
+                return;
+            }
+            Sleep(20);
+        }
+    }
+};
+
+TEST(SaveDialog, AddsTheExtensionOffersTheLastNameAndLeavesTheCurrentDirectory) {
+    Folder dir;
+    const std::wstring before = CurrentDir();
+    std::wstring name = L"last-result.txt";
+    DialogDriver driver;
+    std::thread t([&] { driver.Drive(dir / L"hits", false); });
+    const bool ok = ExecuteSaveDialog(nullptr, name);
+    t.join();
+    ASSERT_TRUE(driver.found) << "the dialog did not appear";
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(driver.title, kSaveDialogTitle);
+    EXPECT_EQ(driver.offered, L"last-result.txt");
+    EXPECT_EQ(_wcsicmp(name.c_str(), (dir / L"hits.txt").c_str()), 0) << Win1251Of(name);
+    EXPECT_EQ(CurrentDir(), before);
+    EXPECT_TRUE(dir.Names().empty()) << "the dialog itself wrote a file";
+}
+
+TEST(SaveDialog, CancelKeepsTheName) {
+    std::wstring name = L"kept.txt";
+    DialogDriver driver;
+    std::thread t([&] { driver.Drive(L"", true); });
+    const bool ok = ExecuteSaveDialog(nullptr, name);
+    t.join();
+    ASSERT_TRUE(driver.found);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(name, L"kept.txt");
+}
+
+}  // namespace
+#endif
