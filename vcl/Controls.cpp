@@ -469,7 +469,7 @@ void TWinControl::CreateWnd() {
     HWND wnd = CreateWindowExW(p.ExStyle, cls, p.Caption.c_str(), p.Style, p.X, p.Y, p.Width, p.Height, p.WndParent,
                                nullptr, instance, nullptr);
     gCreating = nullptr;
-    if (!wnd) throw Exception("Error creating window (" + std::to_string(GetLastError()) + ")");
+    if (!wnd) throw Exception("Error creating window " + WideToWin1251(cls) + " (" + std::to_string(GetLastError()) + ")");
     handle_ = wnd;
     WindowMap()[wnd] = this;
     if (!p.SysClassName.empty()) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Win1251.h"
 
@@ -432,4 +433,19 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas* source, const TRect& src) {
     Changed();
 }
 
-int GdiObjectCount() { return static_cast<int>(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)); }
+int GdiObjectCount() {
+    if (DWORD n = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) return static_cast<int>(n);
+    // Where the count is not kept (Wine), it is what the handle table no
+    // longer offers: take every free handle, count them, give them back.
+    constexpr int kTableSize = 65536;
+    std::vector<HBRUSH> taken;
+    taken.reserve(kTableSize);
+    while (static_cast<int>(taken.size()) < kTableSize) {
+        HBRUSH b = CreateSolidBrush(0);
+        if (!b) break;
+        taken.push_back(b);
+    }
+    const int free = static_cast<int>(taken.size());
+    for (HBRUSH b : taken) DeleteObject(b);
+    return kTableSize - free;
+}
