@@ -44,17 +44,20 @@ void ComputeColumns(int32_t slot) {
 
     uint8_t flags = 0;
     if (len >= 10) {
-        const auto* k9 = s + 9;
-        if (*k9 == uint8_t(KindSubscriber) && !std::memchr(s, KindSubscriber, 9))
-            flags |= kvdir::SubscriberAt10;
-        if (*k9 == uint8_t(KindOrganization) && !std::memchr(s, KindOrganization, 9))
-            flags |= kvdir::OrganizationAt10;
+        const unsigned char k = s[9];
+        if (k == uint8_t(KindSubscriber) || k == uint8_t(KindOrganization)) {
+            bool first = true;
+            for (int i = 0; i < 9; ++i) first &= s[i] != k;
+            if (first)
+                flags = k == uint8_t(KindSubscriber) ? kvdir::SubscriberAt10
+                                                      : kvdir::OrganizationAt10;
+        }
     }
     Table.Flags[slot] = flags;
 
-    const void* blank = std::memchr(s, ' ', size_t(len));
-    Table.FirstBlank[slot] =
-        blank ? uint8_t(static_cast<const unsigned char*>(blank) - s + 1) : uint8_t(0);
+    int blank = 0;
+    while (blank < len && s[blank] != ' ') ++blank;
+    Table.FirstBlank[slot] = blank < len ? uint8_t(blank + 1) : uint8_t(0);
 
     // The name part: from the next-to-last character backwards, the second
     // blank met. The last character is never looked at.
@@ -69,9 +72,12 @@ void ComputeColumns(int32_t slot) {
     Table.NameStart[slot] = nameStart;
 
     uint8_t* prefix = Table.Prefix[slot];
-    const int head = std::min(len, kvdir::PrefixBytes);
-    std::memcpy(prefix, s, size_t(head));
-    std::memset(prefix + head, 0, size_t(kvdir::PrefixBytes - head));
+    if (len >= kvdir::PrefixBytes) {
+        std::memcpy(prefix, s, kvdir::PrefixBytes);
+    } else {
+        std::memset(prefix, 0, kvdir::PrefixBytes);
+        std::memcpy(prefix, s, size_t(len));
+    }
 }
 
 // Splits the byte stream into lines and fills the table with the
@@ -89,6 +95,10 @@ public:
             std::memset(Table.Prefix[i], 0, kvdir::PrefixBytes);
         }
         highWater = 0;
+        for (kvdir::TCopy* copy : {&Table.Address, &Table.Names, &Table.Orgs}) {
+            copy->Size = 0;
+            copy->Count = 0;
+        }
         Table.Offset[1] = 0;
         Table.Length[1] = 0;
         Touch(1);
@@ -157,8 +167,30 @@ private:
         Table.Length[n_] = uint8_t(stored_);
         ComputeColumns(n_);
         if (length_ >= uint64_t(MinDirLineLength)) {
+            AddToCopies(n_);
             writeAt_ += stored_;
             ++n_;
+        }
+    }
+
+    static void Append(kvdir::TCopy& copy, const char* s, size_t size) {
+        copy.Start[copy.Count++] = copy.Size;
+        std::memcpy(copy.Bytes + copy.Size, s, size);
+        copy.Bytes[copy.Size + size] = '\r';
+        copy.Size += uint32_t(size + 1);
+    }
+
+    static void AddToCopies(int32_t slot) {
+        const char* s = kvdir::SlotText(slot);
+        const size_t len = Table.Length[slot];
+        const size_t p1 = size_t(Table.NameStart[slot]) - 1;
+        if (kvdir::InSubscriberCopy(Table.Flags[slot], Table.NameStart[slot])) {
+            Table.SubscriberSlot[Table.Names.Count] = uint32_t(slot);
+            Append(Table.Address, s, p1);
+            Append(Table.Names, s + p1, len - p1);
+        } else if (Table.Flags[slot] & kvdir::OrganizationAt10) {
+            Table.OrgSlot[Table.Orgs.Count] = uint32_t(slot);
+            Append(Table.Orgs, s, len);
         }
     }
 

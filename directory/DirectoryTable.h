@@ -1,6 +1,7 @@
 #pragma once
 // The table's storage, shared with the search, which reads the columns
 // directly. Nothing outside directory/ and search/ includes this.
+#include <cstddef>
 #include <cstdint>
 
 #include "Directory.h"
@@ -16,7 +17,15 @@ enum : uint8_t {
 
 inline constexpr int PrefixBytes = 16;
 // Slack after the text so that 16-byte loads at any line start stay inside.
-inline constexpr int TextSlack = 64;
+inline constexpr int TextSlack = 64;  // SIMD loads run up to 63 bytes past an end
+
+// One copy block: pieces of lines, each ended by a CR, in slot order.
+struct TCopy {
+    char Bytes[MaxDirLines * (MaxDirLineLength + 1) + TextSlack];
+    uint32_t Start[MaxDirLines + 1];  // piece -> its first byte
+    uint32_t Size;                    // bytes used
+    int32_t Count;                    // pieces
+};
 
 struct TTable {
     // The lines' bytes, packed one after another in slot order. A slot holds
@@ -32,7 +41,24 @@ struct TTable {
     // The first PrefixBytes bytes of each line, zero-padded; the phone
     // test reads only these for short numbers.
     alignas(16) uint8_t Prefix[MaxDirLines + 2][PrefixBytes];
+
+    // Copies of the accepted lines grouped by what each search scans, so
+    // that a search streams through a compact block the way grep does,
+    // instead of stepping from line to line. Each piece ends with a CR,
+    // which no line holds: no query text found in a block runs across two
+    // pieces, and counting CRs tells which piece a hit is in.
+    // - Subscriber lines (first К in column 10, with a name part): the part
+    //   before the name part in Address, the name part in Names.
+    // - Organisation lines (first О in column 10), whole, in Orgs.
+    TCopy Address, Names, Orgs;
+    uint32_t SubscriberSlot[MaxDirLines + 1];  // piece -> slot
+    uint32_t OrgSlot[MaxDirLines + 1];
 };
+
+// Whether a slot's line is in the subscriber copy.
+inline bool InSubscriberCopy(uint8_t flags, uint8_t nameStart) {
+    return (flags & SubscriberAt10) && nameStart != 0;
+}
 
 extern TTable Table;
 

@@ -32,51 +32,162 @@ bool EmptyOrBlank(const std::string& s) { return s.empty() || s == " "; }
 
 std::string_view OrBlank(const std::string& s) { return s.empty() ? std::string_view(" ") : s; }
 
-// True when needle occurs in s[0, len) beginning at an index below limit.
-// s may be read up to 15 bytes past len (the table keeps slack for it);
-// only bytes of the line decide the answer.
-inline bool OccursIn(const char* s, size_t len, size_t limit, std::string_view needle) {
-    const size_t n = needle.size();
-    if (n > len) return false;
-    const size_t count = std::min(limit, len - n + 1);
+// One query text, prepared once per search.
+class TNeedle {
+public:
+    explicit TNeedle(std::string_view text) : text_(text) {
 #if defined(__SSE2__)
-    const __m128i first = _mm_set1_epi8(needle[0]);
-    const __m128i last = _mm_set1_epi8(needle[n - 1]);
-    for (size_t i = 0; i < count; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + n - 1));
-        unsigned mask = unsigned(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
-        if (count - i < 16) mask &= (1u << (count - i)) - 1;
+        first_ = _mm_set1_epi8(text[0]);
+        last_ = _mm_set1_epi8(text[text.size() - 1]);
+#endif
+    }
+    std::string_view Text() const { return text_; }
+    size_t Size() const { return text_.size(); }
+
+    // True when the text occurs in s[0, len) beginning at an index below
+    // limit. s may be read up to 31 bytes past len (every block of the table
+    // keeps that much slack); only bytes of s[0, len) decide the answer.
+    bool OccursIn(const char* s, size_t len, size_t limit) const {
+        const size_t n = text_.size();
+        if (n > len) return false;
+        const size_t count = std::min(limit, len - n + 1);
+#if defined(__SSE2__)
+        // Most windows here are short: test the first 32 starts at once, with
+        // no branch on the length, and loop only for longer windows.
+        unsigned mask = Starts(s) & LowBits(count);
+        if (Verify(s, 0, mask)) return true;
+        for (size_t i = 32; i < count; i += 32)
+            if (Verify(s, i, Starts(s + i) & LowBits(count - i))) return true;
+        return false;
+#else
+        const char c = text_[0];
+        for (size_t i = 0; i < count;) {
+            const void* hit = std::memchr(s + i, c, count - i);
+            if (!hit) return false;
+            i = size_t(static_cast<const char*>(hit) - s);
+            if (std::memcmp(s + i + 1, text_.data() + 1, n - 1) == 0) return true;
+            ++i;
+        }
+        return false;
+#endif
+    }
+
+    // The same for at most 9 starts in a 16-byte prefix row (n <= 8).
+    bool OccursInPrefix(const char* s, size_t len) const {
+#if defined(__SSE2__)
+        const size_t n = text_.size();
+        if (n > len) return false;
+        const size_t count = std::min(size_t(9), len - n + 1);
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 1));
+        const unsigned mask = unsigned(_mm_movemask_epi8(
+                                  _mm_and_si128(_mm_cmpeq_epi8(a, first_), _mm_cmpeq_epi8(b, last_)))) &
+                              LowBits(count);
+        return Verify(s, 0, mask);
+#else
+        return OccursIn(s, len, 9);
+#endif
+    }
+
+    // Calls found(at, pieceOf) for each occurrence of the text in a copy
+    // block, at its offset, in block order; pieceOf(at) gives the index of
+    // the CR-ended piece it lies in (offsets must not go backwards). found
+    // returns true once that piece is decided, and later occurrences in the
+    // same piece are then skipped. The text holds no CR, so no occurrence
+    // runs across two pieces.
+    template <class F>
+    void ScanCopy(const kvdir::TCopy& copy, F&& found) const {
+        const size_t n = text_.size();
+        const size_t size = copy.Size;
+        if (n > size) return;
+        const char* s = copy.Bytes;
+        const size_t starts = size - n + 1;
+        size_t piece = 0;
+        const size_t lastPiece = size_t(copy.Count) - 1;
+        const auto pieceOf = [&](size_t at) {
+            while (piece < lastPiece && copy.Start[piece + 1] <= at) ++piece;
+            return piece;
+        };
+        size_t skipUntil = 0;
+        const auto report = [&](size_t at) {
+            if (at < skipUntil) return;
+            if (found(at, pieceOf)) {
+                const size_t p = pieceOf(at);
+                skipUntil = p < lastPiece ? copy.Start[p + 1] : size;
+            }
+        };
+#if defined(__SSE2__)
+        for (size_t base = 0; base < starts; base += 32) {
+            unsigned mask = Starts(s + base);
+            if (starts - base < 32) mask &= LowBits(starts - base);
+            while (mask) {
+                const size_t at = base + size_t(__builtin_ctz(mask));
+                mask &= mask - 1;
+                if (SameInner(s + at)) report(at);
+            }
+        }
+#else
+        for (size_t at = 0; at < starts; ++at)
+            if (s[at] == text_[0] && std::memcmp(s + at + 1, text_.data() + 1, n - 1) == 0)
+                report(at);
+#endif
+    }
+
+    // The bytes between the first and the last of the text match at s.
+    bool SameInner(const char* s) const {
+        const size_t n = text_.size();
+        if (n <= 2) return true;
+        if (n > 18) return std::memcmp(s + 1, text_.data() + 1, n - 2) == 0;
+        for (size_t i = 1; i + 1 < n; ++i)
+            if (s[i] != text_[i]) return false;
+        return true;
+    }
+
+#if defined(__SSE2__)
+private:
+    static unsigned LowBits(size_t count) {
+        return count >= 32 ? ~0u : (1u << count) - 1;
+    }
+    // Bit i: the first and the last byte of the text match at start i.
+    unsigned Starts(const char* s) const {
+        const size_t n = text_.size();
+        const auto load = [](const char* p) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        };
+        const unsigned lo = unsigned(_mm_movemask_epi8(_mm_and_si128(
+            _mm_cmpeq_epi8(load(s), first_), _mm_cmpeq_epi8(load(s + n - 1), last_))));
+        const unsigned hi = unsigned(_mm_movemask_epi8(_mm_and_si128(
+            _mm_cmpeq_epi8(load(s + 16), first_), _mm_cmpeq_epi8(load(s + 15 + n), last_))));
+        return lo | hi << 16;
+    }
+    bool Verify(const char* s, size_t base, unsigned mask) const {
+        const size_t n = text_.size();
+        if (n <= 2) return mask != 0;
         while (mask) {
-            const size_t at = i + size_t(__builtin_ctz(mask));
-            if (n <= 2 || std::memcmp(s + at + 1, needle.data() + 1, n - 2) == 0) return true;
+            const size_t at = base + size_t(__builtin_ctz(mask));
+            if (SameInner(s + at)) return true;
             mask &= mask - 1;
         }
+        return false;
     }
-    return false;
-#else
-    const char c = needle[0];
-    for (size_t i = 0; i < count;) {
-        const void* hit = std::memchr(s + i, c, count - i);
-        if (!hit) return false;
-        i = size_t(static_cast<const char*>(hit) - s);
-        if (std::memcmp(s + i + 1, needle.data() + 1, n - 1) == 0) return true;
-        ++i;
-    }
-    return false;
 #endif
-}
+
+private:
+    std::string_view text_;
+#if defined(__SSE2__)
+    __m128i first_, last_;
+#endif
+};
 
 // The phone test: the first occurrence of P begins in columns 1 to 9, which
 // is the same as some occurrence beginning there. Short texts are decided on
 // the compact prefix column alone.
-inline bool PhoneTest(int32_t slot, std::string_view P) {
+inline bool PhoneTest(int32_t slot, const TNeedle& P) {
     using kvdir::Table;
     const size_t len = Table.Length[slot];
-    if (P.size() <= size_t(kvdir::PrefixBytes - 8))
-        return OccursIn(reinterpret_cast<const char*>(Table.Prefix[slot]), len, 9, P);
-    return OccursIn(kvdir::SlotText(slot), len, 9, P);
+    if (P.Size() <= size_t(kvdir::PrefixBytes - 8))
+        return P.OccursInPrefix(reinterpret_cast<const char*>(Table.Prefix[slot]), len);
+    return P.OccursIn(kvdir::SlotText(slot), len, 9);
 }
 
 }  // namespace
@@ -97,39 +208,94 @@ TSearchMode SearchDirectory(const THistoryRec& q, std::vector<int32_t>& hits) {
     const TSearchMode mode = ChooseSearchMode(q);
     if (mode == TSearchMode::None) return mode;
 
-    const std::string_view P = OrBlank(q.Phone), N = OrBlank(q.FullName),
-                           A = OrBlank(q.Address), O = OrBlank(q.Organization);
+    const std::string_view textP = OrBlank(q.Phone), textN = OrBlank(q.FullName),
+                           textA = OrBlank(q.Address), textO = OrBlank(q.Organization);
+    // No line holds a CR, so a text with one is found nowhere; the copies
+    // rely on that.
+    const auto hasCr = [](std::string_view t) { return t.find('\r') != std::string_view::npos; };
+    if (hasCr(textP) || (mode == TSearchMode::Subscriber && (hasCr(textN) || hasCr(textA))) ||
+        (mode == TSearchMode::Organization && hasCr(textO)))
+        return mode;
+
+    const TNeedle P(textP), N(textN), A(textA), O(textO);
+    const bool blankP = textP == " ", blankN = textN == " ", blankA = textA == " ";
     const int32_t last = DirLineCount - 1;
-    const bool blankP = P == " ", blankN = N == " ", blankA = A == " ";
+    if (last < 1) return mode;
+
+    // The tests of a mode are all required and have no side effects, so a
+    // search may look first at the text that narrows the lines most; the
+    // hits and their order stay those of the rules.
+    const auto phoneOk = [&](int32_t slot) {
+        const size_t firstBlank = Table.FirstBlank[slot];
+        return blankP ? firstBlank != 0 && firstBlank <= 9 : PhoneTest(slot, P);
+    };
+    // The first occurrence of A begins before the name part (1-based p).
+    const auto addressOk = [&](int32_t slot, size_t p) {
+        if (blankA) return Table.FirstBlank[slot] < p;
+        return A.OccursIn(kvdir::SlotText(slot), Table.Length[slot], p - 1);
+    };
+
     switch (mode) {
     case TSearchMode::Phone:
         for (int32_t slot = 1; slot <= last; ++slot)
             if (PhoneTest(slot, P)) hits.push_back(slot);
         break;
-    case TSearchMode::Subscriber:
-        for (int32_t slot = 1; slot <= last; ++slot) {
-            if (!(Table.Flags[slot] & kvdir::SubscriberAt10)) continue;
-            const size_t firstBlank = Table.FirstBlank[slot];
-            if (blankP ? (firstBlank == 0 || firstBlank > 9) : !PhoneTest(slot, P)) continue;
-            const size_t p = Table.NameStart[slot];
-            if (p == 0) continue;  // no name part: not a subscriber entry
-            const char* s = kvdir::SlotText(slot);
-            const size_t len = Table.Length[slot];
-            // The first occurrence of A begins before the name part.
-            if (blankA ? firstBlank >= p : !OccursIn(s, len, p - 1, A)) continue;
-            if (!blankN && !OccursIn(s + p - 1, len - (p - 1), len, N)) continue;
-            hits.push_back(slot);
+    case TSearchMode::Subscriber: {
+        const int32_t pieces = Table.Names.Count;
+        if (!blankN) {
+            // Drive by the name: scan the name parts.
+            N.ScanCopy(Table.Names, [&](size_t at, auto& pieceOf) {
+                const auto slot = int32_t(Table.SubscriberSlot[pieceOf(at)]);
+                if (slot <= last && phoneOk(slot) && addressOk(slot, Table.NameStart[slot]))
+                    hits.push_back(slot);
+                return true;
+            });
+        } else if (!blankA) {
+            // Drive by the address: A's text up to its first inner blank
+            // lies wholly in the part before the name part at any place
+            // where A may begin; the whole of A is then checked on the line.
+            const size_t innerBlank = textA.find(' ', 1);
+            const TNeedle head(textA.substr(0, innerBlank));
+            head.ScanCopy(Table.Address, [&](size_t at, auto& pieceOf) {
+                // The rest of A follows in the block, or A runs on from the
+                // end of this address (its CR) into the name part, whose
+                // leading blank must be one of A's blanks.
+                const char* b = Table.Address.Bytes + at;
+                size_t k = head.Size();
+                while (k < textA.size() && b[k] == textA[k]) ++k;
+                const size_t piece = k < textA.size() && b[k] == '\r' && textA[k] == ' '
+                                         ? pieceOf(at)
+                                         : size_t(-1);
+                if (k < textA.size()) {
+                    if (piece == size_t(-1)) return false;
+                    const char* name = Table.Names.Bytes + Table.Names.Start[piece];
+                    for (size_t i = k; i < textA.size(); ++i)
+                        if (name[i - k] != textA[i]) return false;  // stops at its CR
+                }
+                const auto slot = int32_t(Table.SubscriberSlot[pieceOf(at)]);
+                if (slot > last) return true;
+                if (phoneOk(slot)) hits.push_back(slot);
+                return true;
+            });
+        } else {
+            for (int32_t piece = 0; piece < pieces; ++piece) {
+                const auto slot = int32_t(Table.SubscriberSlot[piece]);
+                if (slot > last) break;
+                if (phoneOk(slot) && addressOk(slot, Table.NameStart[slot])) hits.push_back(slot);
+            }
         }
         break;
+    }
     case TSearchMode::Organization:
-        for (int32_t slot = 1; slot <= last; ++slot) {
-            if (!(Table.Flags[slot] & kvdir::OrganizationAt10)) continue;
-            const char* s = kvdir::SlotText(slot);
-            const size_t len = Table.Length[slot];
-            if (!OccursIn(s, len, len, O)) continue;
-            if (blankP ? Table.FirstBlank[slot] == 0 : !OccursIn(s, len, len, P)) continue;
-            hits.push_back(slot);
-        }
+        O.ScanCopy(Table.Orgs, [&](size_t at, auto& pieceOf) {
+            const auto slot = int32_t(Table.OrgSlot[pieceOf(at)]);
+            if (slot > last) return true;
+            const bool ok = blankP ? Table.FirstBlank[slot] != 0
+                                   : P.OccursIn(kvdir::SlotText(slot), Table.Length[slot],
+                                                Table.Length[slot]);
+            if (ok) hits.push_back(slot);
+            return true;
+        });
         break;
     case TSearchMode::None:
         break;
