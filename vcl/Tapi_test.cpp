@@ -1,0 +1,121 @@
+#include "Tapi.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct NumberCase {
+    const char* name;
+    std::string line;
+    std::string number;
+};
+
+class NumberText : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberText, IsTheFirstEightCharactersUnchanged) {
+    EXPECT_EQ(DialNumberOf(GetParam().line), GetParam().number);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, NumberText,
+    testing::Values(NumberCase{"EmptyLine", "", ""},
+                    NumberCase{"ShorterLineGivesAllOfIt", "22-33", "22-33"},
+                    NumberCase{"ExactlyEight", "22-33-44", "22-33-44"},
+                    NumberCase{"DirectoryLine", "2233445  \xc8\xc2\xc0\xcd\xce\xc2 \xc8.\xc8.", "2233445 "},
+                    NumberCase{"LeadingBlanksAreKept", "   2233445", "   22334"},
+                    NumberCase{"LettersAndCyrillicAreKept", "\xd1\xef\xf0\xe0\xe2\xea\xe0: 09", "\xd1\xef\xf0\xe0\xe2\xea\xe0:"}),
+    [](const testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "testdata/actions/TestProcess.h"
+
+namespace {
+
+TEST(CallRequest, AMissingLibraryOrEntryPointIsARefusal) {
+    EXPECT_EQ(RequestMakeCall("2233445", L"kv-no-such-tapi.dll"), kTapiUnavailable);
+    EXPECT_EQ(RequestMakeCall("2233445", L"kernel32.dll"), kTapiUnavailable);
+    EXPECT_NE(kTapiUnavailable, 0);
+}
+
+// Cases run with the stand-in tapi32.dll loaded in place of the system's:
+// it records each request and answers what the test asks for.
+class StandIn : public testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        log_ = std::wstring(temp) + L"kv-tapi-" + std::to_wstring(GetCurrentProcessId()) + L".log";
+        DeleteFileW(log_.c_str());
+        SetEnvironmentVariableW(L"KV_TAPI_LOG", log_.c_str());
+        SetEnvironmentVariableW(L"KV_TAPI_RESULT", nullptr);
+    }
+    void TearDown() override { DeleteFileW(log_.c_str()); }
+    static void Answer(long result) { SetEnvironmentVariableA("KV_TAPI_RESULT", std::to_string(result).c_str()); }
+    // The requests recorded: one line each, the four arguments in hex or "-".
+    std::string Log() const { return testproc::ReadFile(log_); }
+    static std::string Hex(const std::string& s) {
+        static const char digits[] = "0123456789abcdef";
+        std::string out;
+        for (unsigned char c : s) {
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+        return out;
+    }
+
+private:
+    std::wstring log_;
+};
+
+class DestinationOnlyIsPassed : public StandIn {
+    void TestBody() override {
+        const std::string numbers[] = {"2233445 ", "", "   22334", "\xd1\xef\xf0\xe0\xe2\xea\xe0:"};
+        std::string expected;
+        for (const std::string& number : numbers) {
+            EXPECT_EQ(RequestMakeCall(number), 0);
+            expected += Hex(number) + "|-|-|-\n";
+        }
+        EXPECT_EQ(Log(), expected) << "one request per call, destination only";
+    }
+};
+
+class TheServicesAnswerIsReturned : public StandIn {
+    void TestBody() override {
+        for (long answer : {0L, -2L, -3L, -4L, 1L}) {
+            Answer(answer);
+            EXPECT_EQ(RequestMakeCall("2233445"), answer);
+        }
+    }
+};
+
+class ChildRun : public testing::Test {
+    void TestBody() override {
+        const int code = testproc::RunSelf("TapiStandIn.*", {{"WINEDLLOVERRIDES", "mscoree,mshtml=;tapi32=n"},
+                                                              {"KV_TAPI_CHILD", "1"}});
+        EXPECT_EQ(code, 0) << "cases with the stand-in tapi32.dll failed (their output is above)";
+    }
+};
+
+template <class T>
+void Register(const char* suite, const char* name) {
+    testing::RegisterTest(suite, name, nullptr, nullptr, __FILE__, __LINE__, []() -> testing::Test* { return new T; });
+}
+
+const bool kRegistered = [] {
+    if (testproc::Env("KV_TAPI_CHILD").empty()) {
+        Register<ChildRun>("TapiStandInRun", "CasesWithTheStandInLibrary");
+    } else {
+        Register<DestinationOnlyIsPassed>("TapiStandIn", "DestinationOnlyIsPassed");
+        Register<TheServicesAnswerIsReturned>("TapiStandIn", "TheServicesAnswerIsReturned");
+    }
+    return true;
+}();
+
+}  // namespace
+#endif
