@@ -1,0 +1,274 @@
+// The form and the application object under Wine: error box, focus and tab
+// order, activation, keyboard dispatch, the taskbar window, tool tips.
+#include "vcl/Forms.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "vcl/Dialogs.h"
+#include "vcl/StdCtrls.h"
+#include "vcl/Win1251.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+struct Box {
+    std::string text, caption;
+    UINT flags;
+};
+
+class RecordedBoxes {
+public:
+    RecordedBoxes() {
+        Application->MessageBoxHook = [this](const std::string& t, const std::string& c, UINT f) {
+            boxes.push_back({t, c, f});
+            return IDOK;
+        };
+    }
+    ~RecordedBoxes() { Application->MessageBoxHook = nullptr; }
+    std::vector<Box> boxes;
+};
+
+TEST(ErrorBox, AddsAFullStopOnlyWhenTheLastByteSortsAfterIt) {
+    RecordedBoxes rec;
+    Application->SetTitle("\xCA\xE2\xE0\xF0\xED\xE8\xF1");  // Кварнис
+    struct Case { std::string message, shown; };
+    const Case cases[] = {
+        {"File not found", "File not found."},
+        {"I/O error 5", "I/O error 5."},                              // digit
+        {"\xCD\xE5 \xEC\xEE\xE3\xF3", "\xCD\xE5 \xEC\xEE\xE3\xF3."},  // Не могу: Cyrillic sorts high
+        {"Done.", "Done."},
+        {"\xCD\xE5 \xEC\xEE\xE3\xF3!", "\xCD\xE5 \xEC\xEE\xE3\xF3!"},  // '!' sorts before '.'
+        {"(see log)", "(see log)"},                                    // ')'
+        {"a, b,", "a, b,"},                                            // ','
+        {"a-", "a-"},                                                  // '-' is 0x2D
+        {"path/", "path/."},                                           // '/' is 0x2F
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        rec.boxes.clear();
+        try {
+            throw Exception(c.message);
+        } catch (...) {
+            Application->HandleException(nullptr);
+        }
+        ASSERT_EQ(rec.boxes.size(), 1u) << c.message;
+        EXPECT_EQ(rec.boxes[0].text, c.shown);
+        EXPECT_EQ(rec.boxes[0].caption, "\xCA\xE2\xE0\xF0\xED\xE8\xF1");
+        EXPECT_EQ(rec.boxes[0].flags & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+        EXPECT_EQ(rec.boxes[0].flags & MB_TYPEMASK, static_cast<UINT>(MB_OK));
+    }
+    // Other exception kinds are reported the same way.
+    rec.boxes.clear();
+    try {
+        throw std::runtime_error("bad thing");
+    } catch (...) {
+        Application->HandleException(nullptr);
+    }
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].text, "bad thing.");
+}
+
+TEST(ErrorBox, ShowMessageUsesTheTitleAndOneOkButton) {
+    RecordedBoxes rec;
+    Application->SetTitle("\xCA\xE2\xE0\xF0\xED\xE8\xF1");
+    ShowMessage("\xCD\xE5 \xEC\xEE\xE3\xF3 \xF1\xE2\xFF\xE7\xE0\xF2\xFC\xF1\xFF \xF1 \xE0\xE1\xEE\xED\xE5\xED\xF2\xEE\xEC!");
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].caption, "\xCA\xE2\xE0\xF0\xED\xE8\xF1");
+    EXPECT_EQ(rec.boxes[0].flags & MB_TYPEMASK, static_cast<UINT>(MB_OK));
+}
+
+TEST(ScreenObject, SizeComesFromTheDisplayUnlessATestSetsIt) {
+    EXPECT_EQ(Screen->Width(), GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(Screen->Height(), GetSystemMetrics(SM_CYSCREEN));
+    Screen->SetSizeForTest(653, 480);
+    EXPECT_EQ(Screen->Width(), 653);
+    EXPECT_EQ(Screen->Height(), 480);
+    Screen->SetSizeForTest(0, 0);
+    EXPECT_EQ(Screen->Width(), GetSystemMetrics(SM_CXSCREEN));
+}
+
+TEST(ScreenObject, HourGlassShowsAtOnceAndDefaultGivesTheControlsBack) {
+    Screen->SetCursor(crHourGlass);
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
+    Screen->SetCursor(crDefault);
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
+}
+
+// A form shaped like the program's: labels that are no tab stops and fields
+// created in the stored order with the stored tab orders.
+class FocusTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Application->SetTitle("\xCA\xE2\xE0\xF0\xED\xE8\xF1");
+        form = new TForm(Application);
+        form->SetCaption("\xCA\xE2\xE0\xF0\xED\xE8\xF1 2001");
+        form->SetBounds(30, 30, 400, 200);
+        form->OnActivate = [](TObject*) { ++activations; };
+        struct Def { const char* name; bool edit; int tabOrder; };
+        const Def defs[] = {{"Memo1", true, 6}, {"Edit1", true, 7}, {"StaticText1", false, 0},
+                            {"StaticText2", false, 1}, {"Edit2", true, 2}, {"StaticText3", false, 3},
+                            {"Edit3", true, 4}, {"Edit4", true, 5}, {"StaticText4", false, 8}};
+        int y = 0;
+        for (const Def& d : defs) {
+            TWinControl* c = d.edit ? static_cast<TWinControl*>(new TEdit(form)) : new TStaticText(form);
+            c->SetName(d.name);
+            c->SetBounds(10, y, 100, 18);
+            y += 20;
+            c->SetParent(form);
+            c->SetTabOrder(d.tabOrder);
+            c->OnEnter = [c](TObject*) { log.push_back("enter " + c->Name()); };
+            c->OnExit = [c](TObject*) { log.push_back("exit " + c->Name()); };
+        }
+        form->ShowForm();
+        Application->ProcessMessages();
+    }
+    static void TearDownTestSuite() {
+        delete form;
+        form = nullptr;
+    }
+    static TWinControl* Get(const char* name) { return static_cast<TWinControl*>(form->FindComponent(name)); }
+    static std::string Focused() {
+        TWinControl* c = TWinControl::FindControl(GetFocus());
+        return c ? c->Name() : "(none)";
+    }
+    static void PressTab(bool shift) {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        BYTE saved = keys[VK_SHIFT];
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        SetKeyboardState(keys);
+        SendMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 0);
+        SendMessageW(GetFocus(), WM_CHAR, L'\t', 0);
+        keys[VK_SHIFT] = saved;
+        SetKeyboardState(keys);
+    }
+    static inline TForm* form = nullptr;
+    static inline int activations = 0;
+    static inline Log log;
+};
+
+TEST_F(FocusTest, FirstActivationFocusesTheFirstTabStopAndFiresOnActivateOnce) {
+    EXPECT_EQ(activations, 1);
+    EXPECT_EQ(Focused(), "Edit2");
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "enter Edit2");
+    EXPECT_EQ(form->ActiveControl(), Get("Edit2"));
+}
+
+TEST_F(FocusTest, TabCyclesTheTabStopsInTabOrderAndShiftTabGoesBack) {
+    Get("Edit2")->SetFocus();
+    const std::vector<std::string> forward = {"Edit3", "Edit4", "Memo1", "Edit1", "Edit2", "Edit3"};
+    for (const std::string& expected : forward) {
+        PressTab(false);
+        EXPECT_EQ(Focused(), expected);
+    }
+    const std::vector<std::string> backward = {"Edit2", "Edit1", "Memo1"};
+    for (const std::string& expected : backward) {
+        PressTab(true);
+        EXPECT_EQ(Focused(), expected);
+    }
+    EXPECT_EQ(Get("Edit3")->Text(), "");  // the Tab character went nowhere
+}
+
+TEST_F(FocusTest, MovingTheFocusFiresExitOfTheOldThenEnterOfTheNew) {
+    Get("Edit2")->SetFocus();
+    log.clear();
+    Get("Edit3")->SetFocus();
+    PressTab(false);
+    EXPECT_EQ(log, (Log{"exit Edit2", "enter Edit3", "exit Edit3", "enter Edit4"}));
+    log.clear();
+    Get("Edit4")->SetFocus();  // already there
+    EXPECT_EQ(log, Log{});
+}
+
+TEST_F(FocusTest, FocusLeavingTheFormAndComingBackFiresNothing) {
+    Get("Edit3")->SetFocus();
+    log.clear();
+    SetFocus(nullptr);  // as when another program takes the keyboard
+    SetFocus(form->Handle());
+    EXPECT_EQ(Focused(), "Edit3");
+    EXPECT_EQ(log, Log{});
+    EXPECT_EQ(activations, 1);
+}
+
+TEST_F(FocusTest, EnterInAnEditReachesOnKeyPressAsCarriageReturn) {
+    auto* edit = static_cast<TEdit*>(Get("Edit2"));
+    std::vector<int> keys;
+    edit->OnKeyPress = [&](TObject* sender, char& key) {
+        EXPECT_EQ(sender, edit);
+        keys.push_back(static_cast<unsigned char>(key));
+    };
+    edit->SetText("ABC");
+    SendMessageW(edit->Handle(), WM_CHAR, VK_RETURN, 0);
+    edit->OnKeyPress = nullptr;
+    EXPECT_EQ(keys, std::vector<int>{13});
+    EXPECT_EQ(edit->Text(), "ABC");
+}
+
+TEST_F(FocusTest, ApplicationWindowCarriesTheTitleAndOwnsTheForm) {
+    HWND app = Application->Handle();
+    EXPECT_EQ(GetWindow(form->Handle(), GW_OWNER), app);
+    wchar_t text[64] = {};
+    GetWindowTextW(app, text, 64);
+    EXPECT_EQ(WideToWin1251(text), "\xCA\xE2\xE0\xF0\xED\xE8\xF1");
+    GetWindowTextW(form->Handle(), text, 64);
+    EXPECT_EQ(WideToWin1251(text), "\xCA\xE2\xE0\xF0\xED\xE8\xF1 2001");
+    // Borderless: the client area is the outer size.
+    RECT wr, cr;
+    GetWindowRect(form->Handle(), &wr);
+    GetClientRect(form->Handle(), &cr);
+    EXPECT_EQ(wr.right - wr.left, cr.right);
+    EXPECT_EQ(wr.bottom - wr.top, cr.bottom);
+    EXPECT_EQ(GetWindowLongW(form->Handle(), GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME), 0);
+}
+
+TEST_F(FocusTest, ControlsWithAHintGetAToolTip) {
+    form->SetShowHint(true);
+    Get("Edit1")->SetHint("\xD2\xE5\xEB\xE5\xF4\xEE\xED");  // Телефон
+    Get("Edit1")->SetShowHint(true);
+    Get("StaticText4")->SetHint("x|long text");
+    Get("StaticText4")->SetShowHint(true);
+    Get("Edit3")->SetHint("not shown");
+    Get("Edit3")->SetShowHint(false);
+    form->UpdateHintTools();
+    ASSERT_NE(form->ToolTipHandle(), nullptr);
+    EXPECT_EQ(SendMessageW(form->ToolTipHandle(), TTM_GETTOOLCOUNT, 0, 0), 2);
+    wchar_t text[80] = {};
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof(ti);
+    ti.hwnd = form->Handle();
+    ti.uFlags = TTF_IDISHWND;
+    ti.uId = reinterpret_cast<UINT_PTR>(Get("Edit1")->Handle());
+    ti.lpszText = text;
+    SendMessageW(form->ToolTipHandle(), TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&ti));
+    EXPECT_EQ(WideToWin1251(text), "\xD2\xE5\xEB\xE5\xF4\xEE\xED");
+    form->SetShowHint(false);
+    form->UpdateHintTools();
+    EXPECT_EQ(SendMessageW(form->ToolTipHandle(), TTM_GETTOOLCOUNT, 0, 0), 0);
+}
+
+TEST(Activation, AnotherFormInBetweenMakesItFireAgain) {
+    int first = 0, second = 0;
+    TForm a(nullptr), b(nullptr);
+    a.SetBounds(10, 10, 100, 100);
+    b.SetBounds(200, 10, 100, 100);
+    a.OnActivate = [&](TObject*) { ++first; };
+    b.OnActivate = [&](TObject*) { ++second; };
+    a.ShowForm();
+    Application->ProcessMessages();
+    EXPECT_EQ(first, 1);
+    b.ShowForm();
+    Application->ProcessMessages();
+    EXPECT_EQ(second, 1);
+    SetActiveWindow(a.Handle());
+    Application->ProcessMessages();
+    EXPECT_EQ(first, 2);
+}
+
+}  // namespace
