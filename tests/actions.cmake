@@ -25,6 +25,7 @@ else()
   add_library(kv_actions_plain STATIC ${kv_actions_vcl}/Printers.cpp ${kv_actions_vcl}/FileUtil.cpp
               ${kv_actions_vcl}/Tapi.cpp)
   target_include_directories(kv_actions_plain PUBLIC ${kv_actions_root})
+  target_compile_features(kv_actions_plain PUBLIC cxx_std_20)
   kv_warnings(kv_actions_plain)
   foreach(t Printers FileUtil Tapi)
     if(EXISTS ${kv_actions_vcl}/${t}_test.cpp AND NOT TARGET ${t}_test)
