@@ -1,0 +1,188 @@
+// The native edit field and static text under Wine, driven by real messages.
+#include "vcl/StdCtrls.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "vcl/Forms.h"
+#include "vcl/Win1251.h"
+
+namespace {
+
+class StdCtrlsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        form = new TForm(nullptr);
+        form->SetBounds(20, 20, 400, 200);
+        form->SetColor(clBlack);
+        form->ShowForm();
+        Application->ProcessMessages();
+    }
+    static void TearDownTestSuite() {
+        delete form;
+        form = nullptr;
+    }
+    void SetUp() override {
+        edit = new TEdit(form);
+        edit->SetName("Edit1");
+        edit->SetBounds(10, 10, 185, 21);
+        edit->SetParent(form);
+        edit->SetCharCase(ecUpperCase);
+        label = new TStaticText(form);
+        label->SetName("StaticText1");
+        label->SetBounds(10, 60, 26, 17);
+        label->SetParent(form);
+        Application->ProcessMessages();
+    }
+    void TearDown() override {
+        while (form->ComponentCount() > 0) delete form->Components(form->ComponentCount() - 1);
+    }
+    void Type(const std::wstring& chars) {
+        for (wchar_t c : chars) SendMessageW(edit->Handle(), WM_CHAR, c, 1);
+    }
+    static COLORREF PixelOf(HWND wnd, int x, int y) {
+        InvalidateRect(wnd, nullptr, TRUE);
+        UpdateWindow(wnd);
+        HDC dc = GetDC(wnd);
+        COLORREF c = GetPixel(dc, x, y);
+        ReleaseDC(wnd, dc);
+        return c;
+    }
+    static inline TForm* form = nullptr;
+    TEdit* edit = nullptr;
+    TStaticText* label = nullptr;
+};
+
+TEST_F(StdCtrlsTest, TypedLettersArriveInUpperCaseAsWindows1251) {
+    struct Case { std::wstring typed; std::string text; };
+    const Case cases[] = {
+        {L"ivanov", "IVANOV"},
+        {L"\x0438\x0432\x0430\x043D\x043E\x0432", "\xC8\xC2\xC0\xCD\xCE\xC2"},  // иванов
+        {L"\x0451\x0436", "\xA8\xC6"},                                          // ёж
+        {L"\x044F 12-34", "\xDF 12-34"},                                        // я
+        {L"\x0410\x0411", "\xC0\xC1"},                                          // already capitals
+    };
+    for (const Case& c : cases) {
+        edit->SetText("");
+        Type(c.typed);
+        EXPECT_EQ(edit->Text(), c.text);
+    }
+    // What the field shows is the matching UTF-16.
+    wchar_t shown[16] = {};
+    GetWindowTextW(edit->Handle(), shown, 16);
+    EXPECT_EQ(std::wstring(shown), L"\x0410\x0411");
+}
+
+TEST_F(StdCtrlsTest, NormalCaseKeepsTheLetters) {
+    edit->SetCharCase(ecNormal);
+    Type(L"a\x0431");
+    EXPECT_EQ(edit->Text(), "a\xE1");
+}
+
+TEST_F(StdCtrlsTest, OnKeyPressSeesTheWindows1251KeyBeforeTheFieldAppliesIt) {
+    std::vector<std::string> seen;
+    edit->OnKeyPress = [&](TObject*, char& key) {
+        seen.push_back(std::string(1, key) + "|" + edit->Text());
+        if (key == '#') key = 0;  // swallowed
+    };
+    Type(L"\x0431#x\b");
+    EXPECT_EQ(seen, (std::vector<std::string>{"\xE1|", "#|\xC1", "x|\xC1", "\b|\xC1X"}));
+    EXPECT_EQ(edit->Text(), "\xC1");
+}
+
+TEST_F(StdCtrlsTest, PastedTextIsUpperCasedToo) {
+    ASSERT_TRUE(OpenClipboard(form->Handle()));
+    EmptyClipboard();
+    const std::wstring text = L"\x043F\x0435\x0442\x0440\x043E\x0432 ab";  // петров ab
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    memcpy(GlobalLock(h), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(h);
+    SetClipboardData(CF_UNICODETEXT, h);
+    CloseClipboard();
+    edit->SetText("");
+    SendMessageW(edit->Handle(), WM_PASTE, 0, 0);
+    EXPECT_EQ(edit->Text(), "\xCF\xC5\xD2\xD0\xCE\xC2 AB");
+}
+
+TEST_F(StdCtrlsTest, TextRoundTripsAndChangesAreReported) {
+    int changes = 0;
+    edit->OnChange = [&](TObject*) { ++changes; };
+    const std::string name = "\xCA\xC2\xC0\xD0\xCD\xC8\xD1 \xB9 1";  // КВАРНИС № 1
+    edit->SetText(name);
+    EXPECT_EQ(edit->Text(), name);
+    EXPECT_GE(changes, 1);
+    wchar_t shown[32] = {};
+    GetWindowTextW(edit->Handle(), shown, 32);
+    EXPECT_EQ(std::wstring(shown), L"\x041A\x0412\x0410\x0420\x041D\x0418\x0421 \x2116 1");
+}
+
+TEST_F(StdCtrlsTest, FieldBackgroundIsItsColourWithASunkenBorder) {
+    edit->SetColor(7311231);  // 0x6F8F7F
+    edit->SetText("");
+    EXPECT_EQ(PixelOf(edit->Handle(), 100, 8), static_cast<COLORREF>(7311231));
+    EXPECT_TRUE(GetWindowLongW(edit->Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+    edit->SetColor(clWhite);
+    EXPECT_EQ(PixelOf(edit->Handle(), 100, 8), RGB(255, 255, 255));
+}
+
+TEST_F(StdCtrlsTest, StaticTextReportsClicksAndDrawsInItsColours) {
+    int clicks = 0;
+    label->OnClick = [&](TObject* s) {
+        EXPECT_EQ(s, label);
+        ++clicks;
+    };
+    HWND h = label->Handle();
+    SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    EXPECT_EQ(clicks, 1);
+    SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(300, 3));  // released elsewhere
+    EXPECT_EQ(clicks, 1);
+    // Background colour; the text colour follows its font.
+    label->SetColor(clBlack);
+    label->SetCaption("\xDE\xDE\xDE\xDE");  // ЮЮЮЮ: plenty of ink
+    label->Font()->SetColor(clLime);
+    auto countInk = [&](COLORREF ink) {
+        InvalidateRect(h, nullptr, TRUE);
+        UpdateWindow(h);
+        HDC dc = GetDC(h);
+        int n = 0;
+        for (int y = 0; y < label->Height(); ++y)
+            for (int x = 0; x < label->Width(); ++x) n += GetPixel(dc, x, y) == ink;
+        ReleaseDC(h, dc);
+        return n;
+    };
+    EXPECT_GT(countInk(RGB(0, 255, 0)), 10);
+    EXPECT_EQ(PixelOf(h, label->Width() - 1, label->Height() - 1), RGB(0, 0, 0));
+    label->Font()->SetColor(clYellow);
+    EXPECT_GT(countInk(RGB(255, 255, 0)), 10);
+    EXPECT_EQ(countInk(RGB(0, 255, 0)), 0);
+}
+
+TEST_F(StdCtrlsTest, StaticTextSizesItselfToItsText) {
+    label->SetCaption("\xD2\xE5\xEB.");  // Тел.
+    const int shortWidth = label->Width();
+    label->SetCaption("\xCE\xF0\xE3\xE0\xED\xE8\xE7\xE0\xF6\xE8\xFF");  // Организация
+    EXPECT_GT(label->Width(), shortWidth);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, label->Font()->Handle());
+    SIZE s{};
+    GetTextExtentPoint32W(dc, L"\x041E\x0440\x0433\x0430\x043D\x0438\x0437\x0430\x0446\x0438\x044F", 11, &s);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    EXPECT_GE(label->Width(), s.cx);
+    EXPECT_LE(label->Width(), s.cx + 8);
+    EXPECT_GE(label->Height(), s.cy);
+    label->SetAutoSize(false);
+    label->SetCaption("x");
+    EXPECT_GT(label->Width(), s.cx - 1);  // kept
+}
+
+TEST_F(StdCtrlsTest, StaticTextIsNoTabStopAndEditIs) {
+    EXPECT_FALSE(label->TabStop());
+    EXPECT_TRUE(edit->TabStop());
+}
+
+}  // namespace
