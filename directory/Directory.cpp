@@ -8,6 +8,10 @@
 #include "Exceptions.h"
 #include "FileLayer.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kvdir {
 TTable Table;
 }  // namespace kvdir
@@ -55,6 +59,47 @@ void ComputeColumns(int32_t slot) {
     }
     Table.Flags[slot] = flags;
 
+#if defined(__SSE2__)
+    // Blank positions as a bit mask (the line lies in Text, whose slack
+    // makes the loads past its end safe; those bits are dropped).
+    uint64_t bits[3] = {0, 0, 0};
+    const __m128i blankByte = _mm_set1_epi8(' ');
+    for (int c = 0; c * 16 < len; ++c) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * c));
+        bits[c >> 2] |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, blankByte))))
+                        << (16 * (c & 3));
+    }
+    // Keep positions 0..len-1 only.
+    for (int w = 0; w < 3; ++w) {
+        const int from = 64 * w;
+        if (len <= from) bits[w] = 0;
+        else if (len < from + 64) bits[w] &= (uint64_t(1) << (len - from)) - 1;
+    }
+    int firstBlank = 0;
+    for (int w = 0; w < 3; ++w)
+        if (bits[w]) {
+            firstBlank = 64 * w + __builtin_ctzll(bits[w]) + 1;
+            break;
+        }
+    Table.FirstBlank[slot] = uint8_t(firstBlank);
+
+    // The name part: from the next-to-last character backwards, the second
+    // blank met. The last character is never looked at.
+    if (len >= 1) {
+        const int lastPos = len - 1;
+        bits[lastPos >> 6] &= ~(uint64_t(1) << (lastPos & 63));
+    }
+    uint8_t nameStart = 0;
+    int blanks = 0;
+    for (int w = 2; w >= 0 && blanks < 2; --w) {
+        uint64_t m = bits[w];
+        while (m && blanks < 2) {
+            const int top = 63 - __builtin_clzll(m);
+            m &= ~(uint64_t(1) << top);
+            if (++blanks == 2) nameStart = uint8_t(64 * w + top + 1);
+        }
+    }
+#else
     int blank = 0;
     while (blank < len && s[blank] != ' ') ++blank;
     Table.FirstBlank[slot] = blank < len ? uint8_t(blank + 1) : uint8_t(0);
@@ -69,15 +114,12 @@ void ComputeColumns(int32_t slot) {
             break;
         }
     }
+#endif
     Table.NameStart[slot] = nameStart;
 
-    uint8_t* prefix = Table.Prefix[slot];
-    if (len >= kvdir::PrefixBytes) {
-        std::memcpy(prefix, s, kvdir::PrefixBytes);
-    } else {
-        std::memset(prefix, 0, kvdir::PrefixBytes);
-        std::memcpy(prefix, s, size_t(len));
-    }
+    auto& tile = Table.PrefixTile[(slot - 1) / 16];
+    const int lane = (slot - 1) % 16;
+    for (int c = 0; c < kvdir::PrefixBytes; ++c) tile[c][lane] = c < len ? s[c] : 0;
 }
 
 // Splits the byte stream into lines and fills the table with the
@@ -86,13 +128,11 @@ void ComputeColumns(int32_t slot) {
 class TLineLoader {
 public:
     TLineLoader() {
-        for (int32_t i = 1; i <= highWater; ++i) {
-            Table.Offset[i] = 0;
-            Table.Length[i] = 0;
-            Table.Flags[i] = 0;
-            Table.FirstBlank[i] = 0;
-            Table.NameStart[i] = 0;
-            std::memset(Table.Prefix[i], 0, kvdir::PrefixBytes);
+        // Only the accessor's view of a slot must be cleared: every other
+        // column is read for slots of this load alone, which it rewrites.
+        if (highWater > 0) {
+            std::memset(Table.Offset + 1, 0, sizeof(Table.Offset[0]) * size_t(highWater));
+            std::memset(Table.Length + 1, 0, size_t(highWater));
         }
         highWater = 0;
         for (kvdir::TCopy* copy : {&Table.Address, &Table.Names, &Table.Orgs}) {

@@ -38,9 +38,10 @@ struct TTable {
     // 1-based start of the name part (the second blank counted backwards
     // from the next-to-last character), 0 when the line has none.
     uint8_t NameStart[MaxDirLines + 2];
-    // The first PrefixBytes bytes of each line, zero-padded; the phone
-    // test reads only these for short numbers.
-    alignas(16) uint8_t Prefix[MaxDirLines + 2][PrefixBytes];
+    // The first PrefixBytes bytes of the lines, zero-padded, in tiles of 16
+    // lines: PrefixTile[g][c][k] is byte c of slot 16 g + k + 1. The phone
+    // test of short numbers reads only these, 16 lines at a time.
+    alignas(64) uint8_t PrefixTile[MaxDirLines / 16 + 1][PrefixBytes][16];
 
     // Copies of the accepted lines grouped by what each search scans, so
     // that a search streams through a compact block the way grep does,

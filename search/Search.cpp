@@ -72,23 +72,6 @@ public:
 #endif
     }
 
-    // The same for at most 9 starts in a 16-byte prefix row (n <= 8).
-    bool OccursInPrefix(const char* s, size_t len) const {
-#if defined(__SSE2__)
-        const size_t n = text_.size();
-        if (n > len) return false;
-        const size_t count = std::min(size_t(9), len - n + 1);
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 1));
-        const unsigned mask = unsigned(_mm_movemask_epi8(
-                                  _mm_and_si128(_mm_cmpeq_epi8(a, first_), _mm_cmpeq_epi8(b, last_)))) &
-                              LowBits(count);
-        return Verify(s, 0, mask);
-#else
-        return OccursIn(s, len, 9);
-#endif
-    }
-
     // Calls found(at, pieceOf) for each occurrence of the text in a copy
     // block, at its offset, in block order; pieceOf(at) gives the index of
     // the CR-ended piece it lies in (offsets must not go backwards). found
@@ -180,14 +163,57 @@ private:
 };
 
 // The phone test: the first occurrence of P begins in columns 1 to 9, which
-// is the same as some occurrence beginning there. Short texts are decided on
-// the compact prefix column alone.
+// is the same as some occurrence beginning there.
 inline bool PhoneTest(int32_t slot, const TNeedle& P) {
+    return P.OccursIn(kvdir::SlotText(slot), kvdir::Table.Length[slot], 9);
+}
+
+// The phone test over every line, 16 lines at a time on the prefix columns,
+// for texts of up to 8 bytes without a zero byte (the columns are padded
+// with zeros past a line's end, which such a text never matches).
+inline bool PhoneScanFits(std::string_view P) {
+    return P.size() <= size_t(kvdir::PrefixBytes - 8) &&
+           P.find('\0') == std::string_view::npos;
+}
+
+void PhoneScan(std::string_view P, int32_t last, std::vector<int32_t>& hits) {
     using kvdir::Table;
-    const size_t len = Table.Length[slot];
-    if (P.Size() <= size_t(kvdir::PrefixBytes - 8))
-        return P.OccursInPrefix(reinterpret_cast<const char*>(Table.Prefix[slot]), len);
-    return P.OccursIn(kvdir::SlotText(slot), len, 9);
+    const size_t n = P.size();
+#if defined(__SSE2__)
+    __m128i want[8];
+    for (size_t j = 0; j < n; ++j) want[j] = _mm_set1_epi8(P[j]);
+    for (int32_t base = 1; base <= last; base += 16) {
+        const auto& tile = Table.PrefixTile[(base - 1) / 16];
+        __m128i column[kvdir::PrefixBytes];
+        for (size_t c = 0; c < 8 + n; ++c)
+            column[c] = _mm_load_si128(reinterpret_cast<const __m128i*>(tile[c]));
+        unsigned lines = 0;
+        for (size_t i = 0; i < 9; ++i) {
+            __m128i all = _mm_cmpeq_epi8(column[i], want[0]);
+            for (size_t j = 1; j < n; ++j) {
+                if (j == 2 && !_mm_movemask_epi8(all)) break;
+                all = _mm_and_si128(all, _mm_cmpeq_epi8(column[i + j], want[j]));
+            }
+            lines |= unsigned(_mm_movemask_epi8(all));
+        }
+        if (last - base < 15) lines &= (1u << (last - base + 1)) - 1;
+        while (lines) {
+            hits.push_back(base + int32_t(__builtin_ctz(lines)));
+            lines &= lines - 1;
+        }
+    }
+#else
+    for (int32_t slot = 1; slot <= last; ++slot) {
+        bool hit = false;
+        for (size_t i = 0; i < 9 && !hit; ++i) {
+            size_t j = 0;
+            const auto& tile = Table.PrefixTile[(slot - 1) / 16];
+            while (j < n && tile[i + j][(slot - 1) % 16] == uint8_t(P[j])) ++j;
+            hit = j == n;
+        }
+        if (hit) hits.push_back(slot);
+    }
+#endif
 }
 
 }  // namespace
@@ -237,8 +263,12 @@ TSearchMode SearchDirectory(const THistoryRec& q, std::vector<int32_t>& hits) {
 
     switch (mode) {
     case TSearchMode::Phone:
-        for (int32_t slot = 1; slot <= last; ++slot)
-            if (PhoneTest(slot, P)) hits.push_back(slot);
+        if (PhoneScanFits(textP)) {
+            PhoneScan(textP, last, hits);
+        } else {
+            for (int32_t slot = 1; slot <= last; ++slot)
+                if (PhoneTest(slot, P)) hits.push_back(slot);
+        }
         break;
     case TSearchMode::Subscriber: {
         const int32_t pieces = Table.Names.Count;
