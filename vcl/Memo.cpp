@@ -494,8 +494,8 @@ void TMemo::MouseMsg(TMessage& m) {
             const size_t pos = PosFromPoint(x, y, atEnd);
             preferredX_ = -1;
             MoveCaret(pos, (m.WParam & MK_SHIFT) != 0, atEnd);
-            selecting_ = true;
             SetCapture(handle_);
+            selecting_ = true;
             break;
         }
         case WM_LBUTTONDBLCLK: {
@@ -719,7 +719,7 @@ void TMemo::WndProc(TMessage& m) {
             MouseMsg(m);
             break;  // the base fires the mouse events
         case WM_CAPTURECHANGED:
-            selecting_ = false;
+            if (reinterpret_cast<HWND>(m.LParam) != handle_) selecting_ = false;
             break;
         case WM_VSCROLL:
             ScrollMsg(m);

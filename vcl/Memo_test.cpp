@@ -6,6 +6,9 @@
 
 #include <windowsx.h>
 
+#include <atomic>
+#include <thread>
+
 #include "vcl/Forms.h"
 #include "vcl/Win1251.h"
 
@@ -316,23 +319,35 @@ TEST_F(MemoWindow, ScrollBarAndWheelWorkPastSixtyFiveThousandLines) {
     sb.cbSize = sizeof sb;
     ASSERT_TRUE(GetScrollBarInfo(wnd, OBJID_VSCROLL, &sb));
     const int x = (sb.rcScrollBar.left + sb.rcScrollBar.right) / 2;
-    const int y0 = sb.rcScrollBar.top + sb.dxyLineButton + (sb.xyThumbBottom - sb.xyThumbTop) / 2;
-    const int y1 = sb.rcScrollBar.bottom - sb.dxyLineButton - 1;
-    auto mouse = [](int x, int y, DWORD flags) {
-        INPUT in{};
-        in.type = INPUT_MOUSE;
-        in.mi.dx = x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
-        in.mi.dy = y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
-        in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-        SendInput(1, &in, sizeof in);
-        Sleep(30);
+    const int y0 = sb.rcScrollBar.top + (sb.xyThumbTop + sb.xyThumbBottom) / 2;
+    const int y1 = sb.rcScrollBar.bottom - GetSystemMetrics(SM_CYVSCROLL) - 1;
+    // The input comes from another thread: while the thumb is held, this
+    // thread sits in the scroll bar's own tracking loop.
+    std::atomic<bool> done{false};
+    std::thread mouse([&] {
+        auto send = [](int x, int y, DWORD flags) {
+            INPUT in{};
+            in.type = INPUT_MOUSE;
+            in.mi.dx = x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
+            in.mi.dy = y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
+            in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+            SendInput(1, &in, sizeof in);
+            Sleep(40);
+        };
+        send(x, y0, 0);
+        send(x, y0, MOUSEEVENTF_LEFTDOWN);
+        for (int y = y0; y <= y1; y += (y1 - y0) / 8 + 1) send(x, y, 0);
+        send(x, y1 + 40, 0);
+        send(x, y1 + 40, MOUSEEVENTF_LEFTUP);
+        Sleep(100);
+        done = true;
+    });
+    while (!done) {
         Pump();
-    };
-    mouse(x, y0, 0);
-    mouse(x, y0, MOUSEEVENTF_LEFTDOWN);
-    for (int y = y0; y <= y1; y += (y1 - y0) / 8 + 1) mouse(x, y, 0);
-    mouse(x, y1 + 40, 0);
-    mouse(x, y1 + 40, MOUSEEVENTF_LEFTUP);
+        Sleep(5);
+    }
+    mouse.join();
+    Pump();
     EXPECT_GT(memo->TopLine(), 65535);
     EXPECT_EQ(memo->TopLine(), n + 1 - page);
 }
@@ -402,10 +417,12 @@ TEST_F(MemoWindow, FocusShowsTheCaretAndFiresEnterAndExit) {
     other->SetBounds(64, 320, 100, 30);
     other->SetTabOrder(1);
     Pump();
+    Fill(3);
+    other->SetFocus();
+    Pump();
     int enter = 0, exit = 0;
     memo->OnEnter = [&](TObject*) { ++enter; };
     memo->OnExit = [&](TObject*) { ++exit; };
-    Fill(3);
     memo->SetFocus();
     Pump();
     EXPECT_EQ(enter, 1);
@@ -417,6 +434,7 @@ TEST_F(MemoWindow, FocusShowsTheCaretAndFiresEnterAndExit) {
     other->SetFocus();
     Pump();
     EXPECT_EQ(exit, 1);
+    EXPECT_NE(GetFocus(), wnd);
     // A click into the pane takes the focus back.
     Mouse(wnd, WM_LBUTTONDOWN, X(0), Y(0), MK_LBUTTON);
     Mouse(wnd, WM_LBUTTONUP, X(0), Y(0));
