@@ -11,7 +11,15 @@ src=${KV_SOURCE_DIR:-$here/../..}
 
 work=$(mktemp -d)
 pids=()
-fail() { echo "FAIL: $*" >&2; exit 1; }
+shots=${KV_E2E_SHOTS:-${TMPDIR:-/tmp}}
+fail() {
+  # A picture of the window as the test left it, for whoever reads the log.
+  if [ -n "${wid:-}" ] && import -window "$wid" "$shots/e2e_search-failure.png" 2>/dev/null; then
+    echo "screenshot: $shots/e2e_search-failure.png" >&2
+  fi
+  echo "FAIL: $*" >&2
+  exit 1
+}
 cleanup() {
   # Only what this script started, by its id.
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
@@ -81,22 +89,26 @@ sleep 0.2
 xdotool key Return
 sleep 0.5
 
-# Into the pane (clicking it places the caret), select all and copy.
-xdotool mousemove --window "$wid" 300 120
-sleep 0.3
-xdotool click 1
-sleep 0.3
-xdotool key ctrl+a
-sleep 0.1
-xdotool key ctrl+c
-sleep 0.5
-
-got=
-for _ in $(seq 20); do
-  got=$(xclip -selection clipboard -o 2>/dev/null | tr -d '\r')
-  [ -n "$got" ] && break
+# Into the pane (clicking it places the caret), select all and copy. A key
+# or click that X delivers before Wine has settled can be lost, so the copy
+# is tried a second time when the clipboard stays empty.
+copy_pane() {
+  xdotool mousemove --window "$wid" 300 120
+  sleep 0.3
+  xdotool click 1
+  sleep 0.3
+  xdotool key ctrl+a
   sleep 0.2
-done
+  xdotool key ctrl+c
+  for _ in $(seq 20); do
+    got=$(xclip -selection clipboard -o 2>/dev/null | tr -d '\r')
+    [ -n "$got" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+got=
+copy_pane || copy_pane
 expected=$(cat "$work/expected")
 if [ "$got" != "$expected" ]; then
   echo "expected:"; echo "$expected"; echo "got:"; echo "$got"
