@@ -225,6 +225,10 @@ private:
         const size_t len = Table.Length[slot];
         const size_t p1 = size_t(Table.NameStart[slot]) - 1;
         if (kvdir::InSubscriberCopy(Table.Flags[slot], Table.NameStart[slot])) {
+            const int firstBlank = Table.FirstBlank[slot];
+            Table.SubscriberBits[Table.Names.Count] = uint8_t(
+                (firstBlank != 0 && firstBlank <= 9 ? kvdir::BlankInNumberArea : 0) |
+                (size_t(firstBlank) < p1 + 1 ? kvdir::BlankBeforeName : 0));
             Table.SubscriberSlot[Table.Names.Count] = uint32_t(slot);
             Append(Table.Address, s, p1);
             Append(Table.Names, s + p1, len - p1);

@@ -15,6 +15,12 @@ enum : uint8_t {
     OrganizationAt10 = 2,  // the first О of the line is in column 10
 };
 
+// Facts of a line in the subscriber copy that decide a blank query text.
+enum : uint8_t {
+    BlankInNumberArea = 1,  // the first blank is in columns 1-9
+    BlankBeforeName = 2,    // the first blank lies before the name part
+};
+
 inline constexpr int PrefixBytes = 16;
 // Slack after the text so that 16-byte loads at any line start stay inside.
 inline constexpr int TextSlack = 64;  // SIMD loads run up to 63 bytes past an end
@@ -53,6 +59,7 @@ struct TTable {
     // - Organisation lines (first О in column 10), whole, in Orgs.
     TCopy Address, Names, Orgs;
     uint32_t SubscriberSlot[MaxDirLines + 1];  // piece -> slot
+    uint8_t SubscriberBits[MaxDirLines + 1];   // piece -> BlankInNumberArea | BlankBeforeName
     uint32_t OrgSlot[MaxDirLines + 1];
 };
 

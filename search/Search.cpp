@@ -72,12 +72,11 @@ public:
 #endif
     }
 
-    // Calls found(at, pieceOf) for each occurrence of the text in a copy
-    // block, at its offset, in block order; pieceOf(at) gives the index of
-    // the CR-ended piece it lies in (offsets must not go backwards). found
-    // returns true once that piece is decided, and later occurrences in the
-    // same piece are then skipped. The text holds no CR, so no occurrence
-    // runs across two pieces.
+    // Calls found(at, piece) for each occurrence of the text in a copy
+    // block, in block order: at is its offset, piece the index of the
+    // CR-ended piece it lies in. found returns true once that piece is
+    // decided, and later occurrences in the same piece are then skipped. The
+    // text holds no CR, so no occurrence runs across two pieces.
     template <class F>
     void ScanCopy(const kvdir::TCopy& copy, F&& found) const {
         const size_t n = text_.size();
@@ -85,34 +84,41 @@ public:
         if (n > size) return;
         const char* s = copy.Bytes;
         const size_t starts = size - n + 1;
-        size_t piece = 0;
-        const size_t lastPiece = size_t(copy.Count) - 1;
-        const auto pieceOf = [&](size_t at) {
-            while (piece < lastPiece && copy.Start[piece + 1] <= at) ++piece;
-            return piece;
-        };
-        size_t skipUntil = 0;
-        const auto report = [&](size_t at) {
-            if (at < skipUntil) return;
-            if (found(at, pieceOf)) {
-                const size_t p = pieceOf(at);
-                skipUntil = p < lastPiece ? copy.Start[p + 1] : size;
-            }
-        };
+        size_t decided = size_t(-1);
 #if defined(__SSE2__)
+        const __m128i cr = _mm_set1_epi8('\r');
+        size_t piece = 0;  // CRs before the current block
         for (size_t base = 0; base < starts; base += 32) {
-            unsigned mask = Starts(s + base);
+            const char* b = s + base;
+            unsigned mask = Starts(b);
             if (starts - base < 32) mask &= LowBits(starts - base);
+            const unsigned crs =
+                unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), cr))) |
+                unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16)), cr)))
+                    << 16;
             while (mask) {
-                const size_t at = base + size_t(__builtin_ctz(mask));
+                const unsigned bit = unsigned(__builtin_ctz(mask));
                 mask &= mask - 1;
-                if (SameInner(s + at)) report(at);
+                const size_t p = piece + size_t(__builtin_popcount(crs & ((1u << bit) - 1)));
+                if (p == decided || !SameInner(b + bit)) continue;
+                if (found(base + bit, p)) decided = p;
             }
+            piece += size_t(__builtin_popcount(crs));
         }
 #else
-        for (size_t at = 0; at < starts; ++at)
-            if (s[at] == text_[0] && std::memcmp(s + at + 1, text_.data() + 1, n - 1) == 0)
-                report(at);
+        size_t piece = 0;
+        for (size_t at = 0; at < starts; ++at) {
+            if (s[at] == '\r') {
+                ++piece;
+                continue;
+            }
+            if (piece == decided || s[at] != text_[0] ||
+                std::memcmp(s + at + 1, text_.data() + 1, n - 1) != 0)
+                continue;
+            if (found(at, piece)) decided = piece;
+        }
 #endif
     }
 
@@ -261,6 +267,11 @@ TSearchMode SearchDirectory(const THistoryRec& q, std::vector<int32_t>& hits) {
         return A.OccursIn(kvdir::SlotText(slot), Table.Length[slot], p - 1);
     };
 
+    // What the compact per-line bits of the subscriber copy must show for
+    // the blank texts of this query.
+    const uint8_t quickNeed = uint8_t((blankP ? kvdir::BlankInNumberArea : 0) |
+                                      (blankA ? kvdir::BlankBeforeName : 0));
+
     switch (mode) {
     case TSearchMode::Phone:
         if (PhoneScanFits(textP)) {
@@ -274,9 +285,12 @@ TSearchMode SearchDirectory(const THistoryRec& q, std::vector<int32_t>& hits) {
         const int32_t pieces = Table.Names.Count;
         if (!blankN) {
             // Drive by the name: scan the name parts.
-            N.ScanCopy(Table.Names, [&](size_t at, auto& pieceOf) {
-                const auto slot = int32_t(Table.SubscriberSlot[pieceOf(at)]);
-                if (slot <= last && phoneOk(slot) && addressOk(slot, Table.NameStart[slot]))
+            N.ScanCopy(Table.Names, [&](size_t, size_t piece) {
+                const uint8_t bits = Table.SubscriberBits[piece];
+                if ((bits & quickNeed) != quickNeed) return true;
+                const auto slot = int32_t(Table.SubscriberSlot[piece]);
+                if ((blankP || PhoneTest(slot, P)) &&
+                    (blankA || addressOk(slot, Table.NameStart[slot])))
                     hits.push_back(slot);
                 return true;
             });
@@ -286,25 +300,23 @@ TSearchMode SearchDirectory(const THistoryRec& q, std::vector<int32_t>& hits) {
             // where A may begin; the whole of A is then checked on the line.
             const size_t innerBlank = textA.find(' ', 1);
             const TNeedle head(textA.substr(0, innerBlank));
-            head.ScanCopy(Table.Address, [&](size_t at, auto& pieceOf) {
+            head.ScanCopy(Table.Address, [&](size_t at, size_t piece) {
                 // The rest of A follows in the block, or A runs on from the
                 // end of this address (its CR) into the name part, whose
                 // leading blank must be one of A's blanks.
                 const char* b = Table.Address.Bytes + at;
                 size_t k = head.Size();
                 while (k < textA.size() && b[k] == textA[k]) ++k;
-                const size_t piece = k < textA.size() && b[k] == '\r' && textA[k] == ' '
-                                         ? pieceOf(at)
-                                         : size_t(-1);
                 if (k < textA.size()) {
-                    if (piece == size_t(-1)) return false;
+                    if (b[k] != '\r' || textA[k] != ' ') return false;
                     const char* name = Table.Names.Bytes + Table.Names.Start[piece];
                     for (size_t i = k; i < textA.size(); ++i)
                         if (name[i - k] != textA[i]) return false;  // stops at its CR
                 }
-                const auto slot = int32_t(Table.SubscriberSlot[pieceOf(at)]);
-                if (slot > last) return true;
-                if (phoneOk(slot)) hits.push_back(slot);
+                const uint8_t bits = Table.SubscriberBits[piece];
+                if ((bits & quickNeed) != quickNeed) return true;
+                const auto slot = int32_t(Table.SubscriberSlot[piece]);
+                if (blankP || PhoneTest(slot, P)) hits.push_back(slot);
                 return true;
             });
         } else {
@@ -317,9 +329,8 @@ TSearchMode SearchDirectory(const THistoryRec& q, std::vector<int32_t>& hits) {
         break;
     }
     case TSearchMode::Organization:
-        O.ScanCopy(Table.Orgs, [&](size_t at, auto& pieceOf) {
-            const auto slot = int32_t(Table.OrgSlot[pieceOf(at)]);
-            if (slot > last) return true;
+        O.ScanCopy(Table.Orgs, [&](size_t, size_t piece) {
+            const auto slot = int32_t(Table.OrgSlot[piece]);
             const bool ok = blankP ? Table.FirstBlank[slot] != 0
                                    : P.OccursIn(kvdir::SlotText(slot), Table.Length[slot],
                                                 Table.Length[slot]);
