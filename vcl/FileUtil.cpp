@@ -160,6 +160,11 @@ std::string ReadReferenceText(const std::wstring& folder, const std::string& bar
     return text;
 }
 
+void ShowReferenceText(TMemoStrings& pane, const std::string& bareName, const std::wstring& folder) {
+    std::string text = ReadReferenceText(folder, bareName, PaneCapacity());
+    if (text != pane.Text()) pane.SetText(text);
+}
+
 // "Сохранение результатов поиска в файл..."
 const wchar_t kSaveDialogTitle[] =
     L"\u0421\u043e\u0445\u0440\u0430\u043d\u0435\u043d\u0438\u0435 \u0440\u0435\u0437\u0443\u043b"

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "../directory/Exceptions.h"
+#include "MemoModel.h"
 
 // "Cannot create file %s": the file, or its replacement, cannot be made.
 class EFCreateError : public Exception {
@@ -61,6 +62,13 @@ void SaveTextToFile(const std::wstring& fileName, std::string_view text);
 // name (missing, a folder, locked by a writer), EOutOfCapacity, EReadError.
 std::string ReadReferenceText(const std::wstring& folder, const std::string& bareName,
                               size_t capacity = PaneCapacity());
+
+// Shows the reference text `bareName` ("help.txt", "code.txt", "FIDO.txt")
+// from `folder` in the pane: when the pane shows that very text already it
+// is left as it is (caret and scroll position included), else the text
+// replaces the pane's and the caret goes to its start. On an error the pane
+// keeps what it showed.
+void ShowReferenceText(TMemoStrings& pane, const std::string& bareName, const std::wstring& folder = StartFolder());
 
 // The save dialog's settings: the title, the one filter and the default
 // extension of the result files; no question when the file exists; the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -337,6 +338,38 @@ TEST(ReferenceText, AHugeFileIsRefusedBeforeItIsRead) {
     CloseHandle(h);
     EXPECT_EQ(MessageOf<EOutOfCapacity>([&] { ReadReferenceText(dir.Path(), "help.txt"); }),
               "Text exceeds memo capacity");
+}
+
+TEST(ReferenceText, ReplacesThePaneUnlessItShowsThatTextAlready) {
+    Folder dir;
+    ASSERT_TRUE(testproc::WriteFile(dir / L"help.txt", "Help line one\nHelp line two\n"));
+    TMemoModel model;
+    std::array<int, 256> widths;
+    widths.fill(1);
+    model.SetCharWidths(widths, 8);
+    TMemoStrings pane(model);
+    int changes = 0;
+    pane.OnChange = [&] { ++changes; };
+    pane.Add("2233445 HIT");
+    model.SetSel(3, 5);
+
+    ShowReferenceText(pane, "help.txt", dir.Path());
+    EXPECT_EQ(pane.Text(), "Help line one\r\nHelp line two\r\n");
+    EXPECT_EQ(model.SelStart(), 0u);
+    EXPECT_EQ(model.SelLength(), 0u);
+
+    // The same button again: nothing moves.
+    model.SetSel(4, 9);
+    changes = 0;
+    ShowReferenceText(pane, "help.txt", dir.Path());
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(model.SelStart(), 4u);
+    EXPECT_EQ(model.SelLength(), 5u);
+
+    // A text that cannot be shown leaves the pane as it was.
+    EXPECT_THROW(ShowReferenceText(pane, "FIDO.txt", dir.Path()), EFOpenError);
+    EXPECT_EQ(pane.Text(), "Help line one\r\nHelp line two\r\n");
+    EXPECT_EQ(model.SelStart(), 4u);
 }
 
 TEST(StartFolder, IsWhereTheProgramStartedWhateverTheCurrentDirectoryIsNow) {

@@ -4,8 +4,14 @@ std::string DialNumberOf(std::string_view displayLine) {
     return std::string(displayLine.substr(0, 8));
 }
 
+std::string NumberUnderCaret(const TMemoModel& pane) {
+    return DialNumberOf(pane.Line(pane.LineFromChar(pane.SelStart())));
+}
+
 #ifdef _WIN32
 #include <windows.h>
+
+#include "Forms.h"
 
 long RequestMakeCall(const std::string& destAddress, const wchar_t* library) {
     using TRequestMakeCall = LONG(WINAPI*)(LPCSTR, LPCSTR, LPCSTR, LPCSTR);
@@ -20,4 +26,13 @@ long RequestMakeCall(const std::string& destAddress, const wchar_t* library) {
     FreeLibrary(tapi);
     return result;
 }
+#endif
+
+#ifdef _WIN32
+const char kDialRefused[] =
+    "\xcd\xe5 \xec\xee\xe3\xf3 \xf1\xe2\xff\xe7\xe0\xf2\xfc\xf1\xff \xf1 \xe0\xe1\xee\xed\xe5\xed\xf2\xee\xec!";
+
+// A message box stands in the middle of the screen by itself, over its
+// owner window or not.
+void ShowDialRefused() { Application->ShowMessageBox(kDialRefused, Application->Title(), MB_OK); }
 #endif

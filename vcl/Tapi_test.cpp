@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <string>
 
 namespace {
@@ -28,11 +30,89 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{"LettersAndCyrillicAreKept", "\xd1\xef\xf0\xe0\xe2\xea\xe0: 09", "\xd1\xef\xf0\xe0\xe2\xea\xe0:"}),
     [](const testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
 
+// A pane 20 characters wide: every byte one pixel.
+TMemoModel Pane() {
+    TMemoModel pane;
+    std::array<int, 256> widths;
+    widths.fill(1);
+    pane.SetCharWidths(widths, 8);
+    pane.SetWrapWidth(20);
+    return pane;
+}
+
+const std::string kWrapped = "2233445 IVANOV IVAN PETROVICH";  // shown as two display lines
+
+struct CaretCase {
+    const char* name;
+    std::function<void(TMemoModel&)> place;  // fills the pane and places the caret or selection
+    std::string number;
+};
+
+// The pane after a search: three hits, the second one wrapped.
+void Hits(TMemoModel& p) {
+    p.Add("1112233  SMIRNOV");
+    p.Add(kWrapped);
+    p.Add("12-34");
+}
+
+const CaretCase kCaretCases[] = {
+    {"RightAfterASearchTheCaretIsOnTheEmptyLastLine", [](TMemoModel& p) { Hits(p); }, ""},
+    {"EmptyPane", [](TMemoModel&) {}, ""},
+    {"CaretOnAHit", [](TMemoModel& p) { Hits(p); p.SetSel(3, 3); }, "1112233 "},
+    {"SecondDisplayLineOfAWrappedEntry",
+     [](TMemoModel& p) {
+         Hits(p);
+         ASSERT_TRUE(p.WrapsAfter(1));
+         const size_t at = p.LineStart(2) + 3;
+         p.SetSel(at, at);
+     },
+     "PETROVIC"},
+    {"SelectionMadeBackwardsDialsWhereItStarts",
+     [](TMemoModel& p) {
+         Hits(p);
+         p.SetSel(p.LineStart(3) + 2, p.LineStart(0) + 1);
+     },
+     "1112233 "},
+    {"SelectionOverSeveralLinesDialsItsFirstLine",
+     [](TMemoModel& p) {
+         Hits(p);
+         p.SetSel(p.LineStart(1), p.LineStart(3) + 1);
+     },
+     "2233445 "},
+    {"ShortLineGivesAllOfIt",
+     [](TMemoModel& p) {
+         Hits(p);
+         p.SetSel(p.LineStart(3) + 1, p.LineStart(3) + 1);
+     },
+     "12-34"},
+    {"ReferenceTextPutsTheCaretAtItsStart",
+     [](TMemoModel& p) {
+         Hits(p);
+         p.SetText("  \xca\xee\xe4\xfb 8-0 \xcc\xee\xf1\xea\xe2\xe0\nline two\n");  // "  Коды 8-0 Москва"
+     },
+     "  \xca\xee\xe4\xfb 8"},
+};
+
+class NumberUnderTheCaret : public testing::TestWithParam<CaretCase> {};
+
+TEST_P(NumberUnderTheCaret, IsTakenFromTheDisplayLineOfTheSelectionStart) {
+    TMemoModel pane = Pane();
+    GetParam().place(pane);
+    EXPECT_EQ(NumberUnderCaret(pane), GetParam().number);
+}
+
+INSTANTIATE_TEST_SUITE_P(Panes, NumberUnderTheCaret, testing::ValuesIn(kCaretCases),
+                         [](const testing::TestParamInfo<CaretCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 
 #ifdef _WIN32
 #include <windows.h>
 
+#include <vector>
+
+#include "Forms.h"
+#include "Win1251.h"
 #include "testdata/actions/TestProcess.h"
 
 namespace {
@@ -41,6 +121,25 @@ TEST(CallRequest, AMissingLibraryOrEntryPointIsARefusal) {
     EXPECT_EQ(RequestMakeCall("2233445", L"kv-no-such-tapi.dll"), kTapiUnavailable);
     EXPECT_EQ(RequestMakeCall("2233445", L"kernel32.dll"), kTapiUnavailable);
     EXPECT_NE(kTapiUnavailable, 0);
+}
+
+const char kTitle[] = "\xca\xe2\xe0\xf0\xed\xe8\xf1";  // "Кварнис"
+
+TEST(Refusal, IsToldWithTheApplicationTitleNoIconAndOneButton) {
+    Application->SetTitle(kTitle);
+    std::vector<std::string> shown;
+    UINT flags = 0xFFFFFFFF;
+    Application->MessageBoxHook = [&](const std::string& text, const std::string& caption, UINT f) {
+        shown.push_back(text + "|" + caption);
+        flags = f;
+        return IDOK;
+    };
+    ShowDialRefused();
+    Application->MessageBoxHook = nullptr;
+    EXPECT_EQ(shown, std::vector<std::string>{std::string("\xcd\xe5 \xec\xee\xe3\xf3 \xf1\xe2\xff\xe7\xe0\xf2\xfc"
+                                                          "\xf1\xff \xf1 \xe0\xe1\xee\xed\xe5\xed\xf2\xee\xec!|") +
+                                              kTitle});
+    EXPECT_EQ(flags & (MB_ICONMASK | MB_TYPEMASK), static_cast<UINT>(MB_OK));
 }
 
 // Cases run with the stand-in tapi32.dll loaded in place of the system's:
@@ -85,6 +184,19 @@ class DestinationOnlyIsPassed : public StandIn {
     }
 };
 
+class EveryPaneCaseReachesTheService : public StandIn {
+    void TestBody() override {
+        std::string expected;
+        for (const CaretCase& c : kCaretCases) {
+            TMemoModel pane = Pane();
+            c.place(pane);
+            EXPECT_EQ(RequestMakeCall(NumberUnderCaret(pane)), 0) << c.name;
+            expected += Hex(c.number) + "|-|-|-\n";
+        }
+        EXPECT_EQ(Log(), expected);
+    }
+};
+
 class TheServicesAnswerIsReturned : public StandIn {
     void TestBody() override {
         for (long answer : {0L, -2L, -3L, -4L, 1L}) {
@@ -112,6 +224,7 @@ const bool kRegistered = [] {
         Register<ChildRun>("TapiStandInRun", "CasesWithTheStandInLibrary");
     } else {
         Register<DestinationOnlyIsPassed>("TapiStandIn", "DestinationOnlyIsPassed");
+        Register<EveryPaneCaseReachesTheService>("TapiStandIn", "EveryPaneCaseReachesTheService");
         Register<TheServicesAnswerIsReturned>("TapiStandIn", "TheServicesAnswerIsReturned");
     }
     return true;
