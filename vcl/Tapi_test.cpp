@@ -208,6 +208,12 @@ class TheServicesAnswerIsReturned : public StandIn {
 
 class ChildRun : public testing::Test {
     void TestBody() override {
+        wchar_t exe[MAX_PATH];
+        GetModuleFileNameW(nullptr, exe, MAX_PATH);
+        std::wstring dll = exe;
+        dll = dll.substr(0, dll.find_last_of(L"\\/") + 1) + L"tapi32.dll";
+        ASSERT_NE(GetFileAttributesW(dll.c_str()), INVALID_FILE_ATTRIBUTES)
+            << "the stand-in tapi32.dll is not beside the test (it is built by tests/actions.cmake)";
         const int code = testproc::RunSelf("TapiStandIn.*", {{"WINEDLLOVERRIDES", "mscoree,mshtml=;tapi32=n"},
                                                               {"KV_TAPI_CHILD", "1"}});
         EXPECT_EQ(code, 0) << "cases with the stand-in tapi32.dll failed (their output is above)";

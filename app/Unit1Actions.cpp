@@ -1,0 +1,45 @@
+// The result pane's commands of the main window: dialing the line under the
+// caret, saving, printing and the reference texts. Each handler hands the
+// pane to the platform side in vcl/ (Tapi, FileUtil, Printers); an error
+// they raise goes to the application's error box.
+#include "Unit1.h"
+
+#include <string>
+
+#include "vcl/FileUtil.h"
+#include "vcl/Memo.h"
+#include "vcl/Printers.h"
+#include "vcl/Tapi.h"
+#include "vcl/Win1251.h"
+
+namespace {
+
+// Kept for the rest of the run, so that each dialog offers what was chosen
+// last: the file name, and the printer with its settings.
+std::wstring gSaveName;
+TPrinterChoice gPrinter;
+
+}  // namespace
+
+void TForm1::CallBtnClick(TObject* Sender) {
+    if (RequestMakeCall(NumberUnderCaret(Memo1->Model())) != 0) ShowDialRefused();
+}
+
+void TForm1::DravoltGradientButton1Click(TObject* Sender) {
+    if (!ExecuteSaveDialog(Handle(), gSaveName)) return;
+    SaveDialog1->SetFileName(WideToWin1251(gSaveName));
+    SaveTextToFile(gSaveName, Memo1->Text());
+}
+
+void TForm1::DravoltGradientButton2Click(TObject* Sender) {
+    if (!ExecutePrintDialog(Handle(), gPrinter)) return;
+    PrintDialog1->SetCopies(gPrinter.Copies);
+    PrintPane(gPrinter, gPrinter.Copies, [this] { return Memo1->Lines->Count(); },
+              [this](int i) { return Memo1->Lines->Strings(i); });
+}
+
+void TForm1::HelpBtnClick(TObject* Sender) { ShowReferenceText(*Memo1->Lines, "help.txt"); }
+
+void TForm1::CityCodeBtnClick(TObject* Sender) { ShowReferenceText(*Memo1->Lines, "code.txt"); }
+
+void TForm1::FIDOZonebtnClick(TObject* Sender) { ShowReferenceText(*Memo1->Lines, "FIDO.txt"); }
