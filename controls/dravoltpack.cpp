@@ -240,7 +240,10 @@ TDravoltGradientButton::TDravoltGradientButton(TComponent* AOwner) : TGraphicCon
     vertical_ = false;
 }
 
-TDravoltGradientButton::~TDravoltGradientButton() { glyph_.reset(); }
+TDravoltGradientButton::~TDravoltGradientButton() {
+    if (dropDownMenu_) dropDownMenu_->RemoveFreeNotification(this);
+    glyph_.reset();
+}
 
 void TDravoltGradientButton::Loaded() {
     TGraphicControl::Loaded();
@@ -249,11 +252,21 @@ void TDravoltGradientButton::Loaded() {
         hasPendingDown_ = false;
         SetDown(pendingDown_);
     }
+    if (!pendingMenu_.empty()) {
+        std::string name;
+        name.swap(pendingMenu_);
+        auto* m = Owner() ? dynamic_cast<TPopupMenu*>(Owner()->FindComponent(name)) : nullptr;
+        if (!m) throw Exception("Invalid property value " + name + " for DropDownMenu: no pop-up menu of that name");
+        SetDropDownMenu(m);
+    }
 }
 
 void TDravoltGradientButton::Notification(TComponent* AComponent, TOperation Operation) {
     TGraphicControl::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == dropDownMenu_) dropDownMenu_ = nullptr;
+    if (Operation == opRemove && AComponent == dropDownMenu_) {
+        dropDownMenu_->RemoveFreeNotification(this);
+        dropDownMenu_ = nullptr;
+    }
 }
 
 void TDravoltGradientButton::SetLightColor(TColor value) {
@@ -279,7 +292,10 @@ void TDravoltGradientButton::SetGlyph(const TBitmap* value) {
 }
 
 void TDravoltGradientButton::SetDropDownMenu(TPopupMenu* value) {
+    // A menu owned elsewhere still tells this button when it goes.
+    if (dropDownMenu_ && dropDownMenu_ != value) dropDownMenu_->RemoveFreeNotification(this);
     dropDownMenu_ = value;
+    if (value) value->FreeNotification(this);
     if (markDropDown_) Invalidate();
 }
 
@@ -548,6 +564,7 @@ public:
             b.SetDown(v);
         }
     }
+    static void SetMenuLater(TDravoltGradientButton& b, const std::string& name) { b.pendingMenu_ = name; }
 };
 
 void RegisterDravoltPack() {
@@ -605,6 +622,10 @@ void RegisterDravoltPack() {
             std::string name = PropToIdent(v, "DropDownMenu");
             TComponent* owner = c->Owner();
             auto* m = owner ? dynamic_cast<TPopupMenu*>(owner->FindComponent(name)) : nullptr;
+            if (!m && c->ComponentState().Contains(csLoading)) {
+                TDravoltGradientButtonLoading::SetMenuLater(*static_cast<G*>(c), name);  // stored further down
+                return;
+            }
             if (!m) throw Exception("Invalid property value " + name + " for DropDownMenu: no pop-up menu of that name");
             static_cast<G*>(c)->SetDropDownMenu(m);
         };

@@ -173,6 +173,7 @@ private:
     TDravoltPressState pressState_ = psUp;
     bool hasPendingDown_ = false;  // Down as read from a description
     bool pendingDown_ = false;
+    std::string pendingMenu_;  // a DropDownMenu stored before its menu
 };
 
 // The caption as the text calls take it: a symbol font's bytes are its own

@@ -695,6 +695,11 @@ TEST_F(GradientTest, DropDownMenuPopsUpUnderTheButtonAfterTheNormalLookReturns) 
     EXPECT_EQ(gMenuSeen, 0);
     delete menu;
     EXPECT_EQ(b->DropDownMenu(), nullptr);
+    // Also a menu with another owner (or none) is forgotten when freed.
+    auto* loose = new TPopupMenu(nullptr);
+    b->SetDropDownMenu(loose);
+    delete loose;
+    EXPECT_EQ(b->DropDownMenu(), nullptr);
     Send(WM_LBUTTONDOWN, 22, 32, MK_LBUTTON);
     Send(WM_LBUTTONUP, 22, 32);
 }
@@ -1104,8 +1109,6 @@ TEST_F(Window, FormDescriptionRoundTrip) {
         "    TransparentColor = clWhite\n"
         "    Transparent = False\n"
         "  end\n"
-        "  object Menu1: TPopupMenu\n"
-        "  end\n"
         "  object Find: TDravoltGradientButton\n"
         "    Left = 12\n    Top = 32\n    Width = 25\n    Height = 25\n"
         "    LightColor = clBtnHighlight\n    ShadowColor = clBlack\n"
@@ -1119,6 +1122,8 @@ TEST_F(Window, FormDescriptionRoundTrip) {
         "    GroupIndex = 1\n"
         "    Vertical = True\n    WindowCaption = False\n"
         "    ParentFont = False\n"
+        "  end\n"
+        "  object Menu1: TPopupMenu\n"
         "  end\n"
         "end\n";
     TForm first(nullptr);
@@ -1134,7 +1139,7 @@ TEST_F(Window, FormDescriptionRoundTrip) {
     EXPECT_EQ(back->UpImage()->Width(), 3);
     EXPECT_EQ(find->GlyphWidth(), 3) << "captured after loading";
     EXPECT_EQ(find->GlyphTransparentColor(), 0x02FF00FF);
-    EXPECT_EQ(find->DropDownMenu(), first.FindComponent("Menu1"));
+    EXPECT_EQ(find->DropDownMenu(), first.FindComponent("Menu1")) << "a menu stored after the button";
     EXPECT_TRUE(find->Down()) << "restored once its group is known";
     EXPECT_EQ(find->Font()->Charset(), SYMBOL_CHARSET);
 

@@ -36,7 +36,21 @@ void TMenuItem::Click() {
 
 TPopupMenu::TPopupMenu(TComponent* AOwner) : TComponent(AOwner), items_(new TMenuItem(nullptr)) {}
 
-TPopupMenu::~TPopupMenu() { delete items_; }
+TPopupMenu::~TPopupMenu() {
+    std::vector<TComponent*> told;
+    told.swap(freeNotifies_);
+    for (TComponent* c : told) c->Notification(this, opRemove);
+    delete items_;
+}
+
+void TPopupMenu::FreeNotification(TComponent* component) {
+    if (component && std::find(freeNotifies_.begin(), freeNotifies_.end(), component) == freeNotifies_.end())
+        freeNotifies_.push_back(component);
+}
+
+void TPopupMenu::RemoveFreeNotification(TComponent* component) {
+    freeNotifies_.erase(std::remove(freeNotifies_.begin(), freeNotifies_.end(), component), freeNotifies_.end());
+}
 
 namespace {
 

@@ -62,8 +62,14 @@ public:
 
     TNotifyEvent OnPopup;  // just before the menu shows
 
+    // Components told (Notification with opRemove) when this menu is freed,
+    // whoever owns them.
+    void FreeNotification(TComponent* component);
+    void RemoveFreeNotification(TComponent* component);
+
 private:
     TMenuItem* items_;
+    std::vector<TComponent*> freeNotifies_;
     TPopupAlignment alignment_ = paLeft;
 };
 
