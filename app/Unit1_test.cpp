@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "directory/Directory.h"
+#include "vcl/FormReader.h"
 #include "vcl/Memo.h"
 #include "vcl/Win1251.h"
 
@@ -49,39 +50,37 @@ void Pump(int rounds = 5) {
     }
 }
 
-// Real keyboard input, as the keyboard driver delivers it.
-void SendKey(WORD vk, bool up) {
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = vk;
-    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &in, sizeof in);
+// Keyboard input as the keyboard driver delivers it to this thread: key
+// messages posted to the focused window and taken through the message loop
+// (which translates them into characters). Posted rather than injected, so
+// that windows of other test processes on the same display cannot take them.
+LPARAM KeyData(WORD vk, bool up) {
+    UINT scan = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
+    return 1 | (LPARAM(scan) << 16) | (up ? (LPARAM(3) << 30) : 0);
 }
 
 void Press(WORD vk) {
-    SendKey(vk, false);
-    SendKey(vk, true);
+    HWND focus = GetFocus();
+    PostMessageW(focus, WM_KEYDOWN, vk, KeyData(vk, false));
+    PostMessageW(focus, WM_KEYUP, vk, KeyData(vk, true));
     Pump();
 }
 
 void PressShifted(WORD vk) {
-    SendKey(VK_SHIFT, false);
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = keys[VK_LSHIFT] = 0x80;
+    SetKeyboardState(keys);
     Press(vk);
-    SendKey(VK_SHIFT, true);
-    Pump();
+    keys[VK_SHIFT] = keys[VK_LSHIFT] = 0;
+    SetKeyboardState(keys);
 }
 
+// Characters as a layout of any language produces them.
 void Type(const std::wstring& text) {
     for (wchar_t ch : text) {
-        INPUT in[2]{};
-        for (auto& i : in) {
-            i.type = INPUT_KEYBOARD;
-            i.ki.wScan = ch;
-            i.ki.dwFlags = KEYEVENTF_UNICODE;
-        }
-        in[1].ki.dwFlags |= KEYEVENTF_KEYUP;
-        SendInput(2, in, sizeof(INPUT));
-        Pump(2);
+        PostMessageW(GetFocus(), WM_CHAR, ch, 1);
+        Pump(1);
     }
     Pump();
 }
@@ -334,6 +333,46 @@ TEST_F(MainWindow, ControlsAreCreatedInOrderWithTheirGeometryTagsAndTabOrder) {
     EXPECT_EQ(form->SaveDialog1->DefaultExt(), "txt");
     EXPECT_EQ(form->SaveDialog1->Filter(), cp(L"Текстовые документы|*.txt"));
     EXPECT_EQ(form->SaveDialog1->Title(), cp(L"Сохранение результатов поиска в файл..."));
+}
+
+TEST_F(MainWindow, DescriptionWrittenBackReadsToTheSameForm) {
+    // Components do not know their registered class; these are all there are.
+    auto classOf = [](TComponent* c) -> std::string {
+        if (dynamic_cast<TMemo*>(c)) return "TMemo";
+        if (dynamic_cast<TEdit*>(c)) return "TEdit";
+        if (dynamic_cast<TStaticText*>(c)) return "TStaticText";
+        if (dynamic_cast<TSaveDialog*>(c)) return "TSaveDialog";
+        if (dynamic_cast<TPrintDialog*>(c)) return "TPrintDialog";
+        return "";
+    };
+    form = new TForm1(Application);  // as stored: no placement yet
+    const std::string written = WriteFormDescription(form, "TForm1", classOf);
+    TForm1* again = new TForm1(Application, written);
+    EXPECT_EQ(WriteFormDescription(again, "TForm1", classOf), written);
+    ASSERT_EQ(again->ComponentCount(), form->ComponentCount());
+    for (int i = 0; i < form->ComponentCount(); ++i) {
+        TComponent* a = form->Components(i);
+        TComponent* b = again->Components(i);
+        SCOPED_TRACE(a->Name());
+        EXPECT_EQ(b->Name(), a->Name());
+        EXPECT_EQ(b->Tag(), a->Tag());
+        EXPECT_EQ(b->BoundEvents(), a->BoundEvents());
+        if (auto* ca = dynamic_cast<TControl*>(a)) {
+            auto* cb = dynamic_cast<TControl*>(b);
+            ASSERT_NE(cb, nullptr);
+            EXPECT_EQ(cb->BoundsRect(), ca->BoundsRect());
+            EXPECT_EQ(cb->Caption(), ca->Caption());
+            EXPECT_EQ(cb->Color(), ca->Color());
+            EXPECT_EQ(cb->Font()->Name(), ca->Font()->Name());
+            EXPECT_EQ(cb->Font()->Color(), ca->Font()->Color());
+        }
+    }
+    EXPECT_EQ(again->Caption(), form->Caption());
+    EXPECT_EQ(again->ClientWidth(), 652);
+    EXPECT_EQ(again->ClientHeight(), 413);
+    // Defaults are left out: nothing says the pane's tag is 0.
+    EXPECT_EQ(written.find("Tag = 0"), std::string::npos) << written;
+    delete again;
 }
 
 // ---- The search through the form ----
