@@ -7,6 +7,12 @@
 
 #include <map>
 
+#ifdef _WIN32
+#include "Dialogs.h"
+#include "Forms.h"
+#include "StdCtrls.h"
+#endif
+
 using ::testing::HasSubstr;
 using Kind = TPropValue::Kind;
 
@@ -440,3 +446,52 @@ TEST_F(FormReaderTree, WriterSplitsLongPictureDataIntoRows) {
     ReadInto(again, written);
     EXPECT_EQ(static_cast<TProbe*>(again.FindComponent("P"))->picture_, std::vector<uint8_t>(40, 0xAB));
 }
+
+#ifdef _WIN32
+// ---- On real controls ----
+
+TEST(FormReaderWindows, NestedObjectsBecomeChildControlsOfTheObjectAround) {
+    TForm form(nullptr);
+    ReadFormDescription(&form, "TForm",
+                        "object F: TForm\n"
+                        "  object E: TEdit\n"
+                        "    Left = 5\n"
+                        "    object S: TStaticText\n"
+                        "      Caption = 'x'\n"
+                        "    end\n"
+                        "  end\n"
+                        "  object D: TSaveDialog\n"
+                        "    DefaultExt = 'txt'\n"
+                        "  end\n"
+                        "end\n");
+    auto* edit = dynamic_cast<TEdit*>(form.FindComponent("E"));
+    auto* label = dynamic_cast<TStaticText*>(form.FindComponent("S"));
+    auto* dialog = dynamic_cast<TSaveDialog*>(form.FindComponent("D"));
+    ASSERT_TRUE(edit && label && dialog);
+    EXPECT_EQ(edit->Parent(), &form);
+    EXPECT_EQ(label->Parent(), edit);
+    EXPECT_EQ(label->Owner(), &form);
+    EXPECT_EQ(edit->Left(), 5);
+    EXPECT_EQ(dialog->DefaultExt(), "txt");
+}
+
+TEST(FormReaderWindows, AControlInsideANonWindowedComponentIsAnError) {
+    TForm form(nullptr);
+    try {
+        ReadFormDescription(&form, "TForm",
+                            "object F: TForm\n  object D: TSaveDialog\n    object X: TEdit\n    end\n  end\nend\n");
+        ADD_FAILURE() << "no error";
+    } catch (const EFormError& e) {
+        EXPECT_THAT(e.Message(), HasSubstr("Line 3: Error creating X: Control X cannot lie on D"));
+    }
+}
+
+TEST(FormReaderWindows, AMissingResourceIsNamed) {
+    try {
+        LoadFormResource(L"TNOSUCHFORM");
+        ADD_FAILURE() << "no error";
+    } catch (const EFormError& e) {
+        EXPECT_EQ(e.Message(), "The form description TNOSUCHFORM is missing from the program's resources");
+    }
+}
+#endif
