@@ -119,8 +119,9 @@ TEST(MaskedStretchBltTest, FreesEveryObjectItMakes) {
         MaskedStretchBlt(d, 0, 0, 8, 8, s, 0, 0, 2, 2, nullptr, kMagenta);
     }
     EXPECT_EQ(GdiObjectsInUse(), before);
-    // The palette went back out of the destination.
-    EXPECT_NE(GetCurrentObject(d, OBJ_PAL), pal);
+    // The palette went back out of the destination; without one, none went in.
+    EXPECT_EQ(GetCurrentObject(d, OBJ_PAL), GetStockObject(DEFAULT_PALETTE));
+    EXPECT_EQ(GetCurrentObject(s, OBJ_PAL), GetStockObject(DEFAULT_PALETTE)) << "the source gets no palette";
 }
 
 struct StretchCase {
