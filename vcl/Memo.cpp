@@ -161,8 +161,15 @@ int TMemo::VisibleLines() const {
 void TMemo::TextChanged() {
     preferredX_ = -1;
     atLineEnd_ = false;
-    if (topLine_ >= model_.LineCount()) topLine_ = 0;
-    ScrollCaretIntoView();
+    // The caret in view (after Add it stands behind the last line), worked
+    // out first so that the scroll bar is set once.
+    const int visible = VisibleLines(), line = CaretLine();
+    int top = topLine_;
+    if (line < top)
+        top = line;
+    else if (line >= top + visible)
+        top = line - visible + 1;
+    topLine_ = std::clamp(top, 0, std::max(0, model_.LineCount() - visible));
     UpdateScrollBar();
     UpdateCaret();
     Invalidate();
@@ -189,6 +196,9 @@ void TMemo::UpdateScrollBar() {
     si.nMax = model_.LineCount() - 1;
     si.nPage = UINT(VisibleLines());
     si.nPos = topLine_;
+    // Setting the bar redraws it at once: only when something changed.
+    if (si.nMax == shownBar_.nMax && si.nPage == shownBar_.nPage && si.nPos == shownBar_.nPos) return;
+    shownBar_ = si;
     SetScrollInfo(handle_, SB_VERT, &si, TRUE);
 }
 
@@ -297,6 +307,7 @@ void TMemo::SetScrollBars(TScrollStyle s) {
     if (HandleAllocated()) {
         const bool vert = s == ssVertical || s == ssBoth;
         ShowScrollBar(handle_, SB_VERT, vert);
+        shownBar_.nMax = -1;
         Relayout();
     }
 }
@@ -331,26 +342,51 @@ void TMemo::CreateParams(TCreateParams& params) {
 
 void TMemo::CreateHandleDone() {
     TWinControl::CreateHandleDone();
+    shownBar_ = SCROLLINFO{};
+    shownBar_.nMax = -1;  // a new window's bar has not been set yet
     Relayout();
     UpdateScrollBar();
+}
+
+// The pane paints straight into the paint context: each line draws its own
+// background with its text in one call, so nothing flickers, and a paint
+// needs no off-screen bitmap of the whole pane.
+void TMemo::PaintHandler(TMessage& m) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(handle_, &ps);
+    if (dc) {
+        try {
+            PaintWindow(dc, ps.rcPaint);
+        } catch (...) {
+            EndPaint(handle_, &ps);
+            throw;
+        }
+        EndPaint(handle_, &ps);
+    }
+    m.Result = 0;
 }
 
 void TMemo::PaintWindow(HDC dc, const RECT& area) {
     RECT client;
     GetClientRect(handle_, &client);
-    HBRUSH bg = CreateSolidBrush(COLORREF(ColorToRGB(Color())));
-    FillRect(dc, &area, bg);
-    DeleteObject(bg);
-    if (!font_) return;
-    HGDIOBJ oldFont = SelectObject(dc, font_);
-    const int oldMode = SetBkMode(dc, TRANSPARENT);
-    const COLORREF oldColor = SetTextColor(dc, COLORREF(ColorToRGB(Font()->Color())));
+    const COLORREF paper = COLORREF(ColorToRGB(Color()));
     const int first = topLine_ + std::max(0, int(area.top)) / lineHeight_;
-    const int last = std::min(model_.LineCount() - 1, topLine_ + (int(area.bottom) - 1) / lineHeight_);
+    const int last = font_ ? std::min(model_.LineCount() - 1, topLine_ + (int(area.bottom) - 1) / lineHeight_)
+                           : first - 1;
+    HGDIOBJ oldFont = font_ ? SelectObject(dc, font_) : nullptr;
+    const COLORREF oldBk = SetBkColor(dc, paper);
+    const COLORREF oldColor = SetTextColor(dc, COLORREF(ColorToRGB(Font()->Color())));
     for (int line = first; line <= last; ++line) DrawLine(dc, line, (line - topLine_) * lineHeight_, client);
     SetTextColor(dc, oldColor);
-    SetBkMode(dc, oldMode);
-    SelectObject(dc, oldFont);
+    SetBkColor(dc, oldBk);
+    if (font_) SelectObject(dc, oldFont);
+    // Below the last line.
+    RECT rest{area.left, std::max<LONG>(area.top, (last + 1 - topLine_) * lineHeight_), area.right, area.bottom};
+    if (rest.top < rest.bottom) {
+        HBRUSH bg = CreateSolidBrush(paper);
+        FillRect(dc, &rest, bg);
+        DeleteObject(bg);
+    }
 }
 
 void TMemo::DrawLine(HDC dc, int line, int y, const RECT& client) {
@@ -358,20 +394,20 @@ void TMemo::DrawLine(HDC dc, int line, int y, const RECT& client) {
     const std::string& text = model_.Text();
     // Glyphs and advances from the same table the layout used, so that what
     // is drawn stands where clicks and the caret expect it.
-    std::wstring wide;
-    std::vector<INT> dx;
-    wide.reserve(e - s);
-    dx.reserve(e - s);
+    wchar_t wide[512];
+    INT dx[512];
+    const size_t n = std::min<size_t>(e - s, 512);  // past that the line is far outside the pane
     int x = 0;
     const auto& widths = model_.CharWidths();
-    for (size_t i = s; i < e; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        int w = c == '\t' ? (x / model_.TabWidth() + 1) * model_.TabWidth() - x : widths[c];
-        wide.push_back(c == '\t' || c < 0x20 ? L' ' : Win1251ToWideChar(c));
-        dx.push_back(w);
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[s + i]);
+        const int w = c == '\t' ? (x / model_.TabWidth() + 1) * model_.TabWidth() - x : widths[c];
+        wide[i] = c == '\t' || c < 0x20 ? L' ' : Win1251ToWideChar(c);
+        dx[i] = w;
         x += w;
     }
-    if (!wide.empty()) ExtTextOutW(dc, Margin, y, 0, nullptr, wide.data(), UINT(wide.size()), dx.data());
+    const RECT row{client.left, y, client.right, y + lineHeight_};
+    ExtTextOutW(dc, Margin, y, ETO_OPAQUE | ETO_CLIPPED, &row, wide, UINT(n), dx);
 
     // The selection shows while the pane has the focus, as in an edit control.
     if (!Focused() || model_.SelLength() == 0) return;
@@ -383,12 +419,11 @@ void TMemo::DrawLine(HDC dc, int line, int y, const RECT& client) {
     RECT r{Margin + model_.XOf(line, a), y, Margin + model_.XOf(line, b) + (breakSelected ? charWidth_ : 0),
            y + lineHeight_};
     r.right = std::min(r.right, client.right);
-    HBRUSH hl = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
-    FillRect(dc, &r, hl);
-    DeleteObject(hl);
+    const COLORREF oldBk = SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
     const COLORREF old = SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-    if (!wide.empty()) ExtTextOutW(dc, Margin, y, ETO_CLIPPED, &r, wide.data(), UINT(wide.size()), dx.data());
+    ExtTextOutW(dc, Margin, y, ETO_OPAQUE | ETO_CLIPPED, &r, wide, UINT(n), dx);
     SetTextColor(dc, old);
+    SetBkColor(dc, oldBk);
 }
 
 size_t TMemo::PosFromPoint(int x, int y, bool& atLineEnd) const {

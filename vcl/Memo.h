@@ -74,6 +74,7 @@ public:
 protected:
     void CreateParams(TCreateParams& params) override;
     void CreateHandleDone() override;
+    void PaintHandler(TMessage& Message) override;
     void PaintWindow(HDC dc, const RECT& area) override;
     void BoundsChanged() override;
 
@@ -99,6 +100,7 @@ private:
 
     TMemoModel model_;
     HFONT font_ = nullptr;
+    SCROLLINFO shownBar_{};  // what the scroll bar was last given
     bool fixedPitch_ = false;
     int lineHeight_ = 13;
     int charWidth_ = 7;

@@ -9,8 +9,37 @@ namespace {
 
 [[noreturn]] void CapacityExceeded() { throw Exception("Text exceeds memo capacity"); }
 
+// Index of the first byte below 14 (CR, LF, tab and the other control
+// bytes) at or after `from`, or n. Such bytes are rare in the text, so it
+// looks at a machine word at a time.
+inline size_t FindLow(const char* p, size_t from, size_t n) {
+    using W = size_t;
+    constexpr W ones = W(-1) / 0xFF;
+    constexpr W highs = ones * 0x80;
+    constexpr W fourteen = ones * 14;
+    size_t i = from;
+    while (i + sizeof(W) <= n) {
+        W v;
+        std::memcpy(&v, p + i, sizeof v);
+        if ((v - fourteen) & ~v & highs) break;  // some byte of the word is below 14
+        i += sizeof(W);
+    }
+    for (; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) < 14) return i;
+    return n;
+}
+
+bool HasBreak(std::string_view s) {
+    for (size_t i = 0;; ++i) {
+        i = FindLow(s.data(), i, s.size());
+        if (i == s.size()) return false;
+        if (s[i] == '\r' || s[i] == '\n') return true;
+    }
+}
+
 // Size of text once every lone CR and lone LF has become CR LF.
 size_t NormalisedSize(std::string_view s) {
+    if (!HasBreak(s)) return s.size();
     size_t n = s.size();
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '\r') {
@@ -117,8 +146,15 @@ void TMemoModel::Add(std::string_view line) {
 }
 
 void TMemoModel::Clear() {
-    std::string().swap(text_);
-    std::vector<uint32_t>().swap(starts_);
+    if (Updating()) {
+        // The lines that follow will most likely need as much room again:
+        // keep it, and give back what is left over when the update ends.
+        text_.clear();
+        starts_.clear();
+    } else {
+        std::string().swap(text_);
+        std::vector<uint32_t>().swap(starts_);
+    }
     anchor_ = caret_ = 0;
     dirty_ = false;
     Invalidate(0);
@@ -139,7 +175,11 @@ void TMemoModel::SetText(std::string_view text) {
 
 void TMemoModel::EndUpdate() {
     if (updating_ > 0) --updating_;
-    if (updating_ == 0) EnsureLayout();
+    if (updating_ > 0) return;
+    EnsureLayout();
+    // Room kept by a Clear inside the update and not used again goes back.
+    if (text_.capacity() > 2 * text_.size() + 4096) text_.shrink_to_fit();
+    if (starts_.capacity() > 2 * starts_.size() + 1024) starts_.shrink_to_fit();
 }
 
 int TMemoModel::Advance(unsigned char c, int x) const {
@@ -159,20 +199,26 @@ void TMemoModel::LayoutRange(size_t from) const {
     const size_t size = text_.size();
     size_t pos = from;
     for (;;) {
-        const void* cr = pos < size ? std::memchr(base + pos, '\r', size - pos) : nullptr;
-        size_t le = cr ? size_t(static_cast<const char*>(cr) - base) : size;
-        LayoutTextLine(pos, le);
-        if (!cr) break;
+        // One pass finds the line's end and whether it holds a tab.
+        size_t le = pos;
+        bool tab = false;
+        for (;; ++le) {
+            le = FindLow(base, le, size);
+            if (le == size || base[le] == '\r') break;
+            if (base[le] == '\t') tab = true;
+        }
+        LayoutTextLine(pos, le, tab);
+        if (le == size) break;
         pos = le + 2;  // the buffer holds CR only as part of CR LF
     }
 }
 
-void TMemoModel::LayoutTextLine(size_t ls, size_t le) const {
+void TMemoModel::LayoutTextLine(size_t ls, size_t le, bool hasTab) const {
     const char* t = text_.data();
     starts_.push_back(uint32_t(ls));
     if (wrapWidth_ >= NoWrap || le == ls) return;
 
-    const bool fast = fixedWidth_ > 0 && !forceGeneral_ && !std::memchr(t + ls, '\t', le - ls);
+    const bool fast = fixedWidth_ > 0 && !forceGeneral_ && !hasTab;
     const size_t fit = fast ? size_t(wrapWidth_ / fixedWidth_) : 0;
     size_t s = ls;
     for (;;) {

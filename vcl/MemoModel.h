@@ -110,7 +110,7 @@ private:
     void Invalidate(size_t fromTextLine);
     void EnsureLayout() const;
     void LayoutRange(size_t from) const;
-    void LayoutTextLine(size_t ls, size_t le) const;
+    void LayoutTextLine(size_t ls, size_t le, bool hasTab) const;
     bool IsBlank(unsigned char c) const { return c == ' ' || c == '\t'; }
     int Advance(unsigned char c, int x) const;
     void CheckLine(int n) const;

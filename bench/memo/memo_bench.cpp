@@ -95,23 +95,34 @@ int main(int argc, char** argv) {
     Pump();
     HWND wnd = memo->Handle();
 
+    // Time spent in each phase over all runs, for the breakdown.
+    double tAppend = 0, tLayout = 0, tPaint = 0;
     auto fill = [&](size_t step) {
         const double t0 = Now();
         memo->Lines->BeginUpdate();
         memo->Lines->Clear();
         for (size_t i = 0; i < dir.size(); i += step) memo->Lines->Add(dir[i]);
-        memo->Lines->EndUpdate();
+        const double t1 = Now();
+        memo->Lines->EndUpdate();  // lays the lines out, scroll bar, caret
+        const double t2 = Now();
         RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         GdiFlush();
-        return Now() - t0;
+        const double t3 = Now();
+        tAppend += t1 - t0;
+        tLayout += t2 - t1;
+        tPaint += t3 - t2;
+        return t3 - t0;
     };
     auto measure = [&](size_t step, int runs) {
+        tAppend = tLayout = tPaint = 0;
         std::vector<double> t;
         for (int i = 0; i < runs; ++i) {
             t.push_back(fill(step));
             Pump();
         }
         std::sort(t.begin(), t.end());
+        std::printf("    mean per run: append %.2f ms, lay out %.2f ms, paint %.2f ms\n", tAppend / runs,
+                    tLayout / runs, tPaint / runs);
         return Figure{t.front(), t[t.size() / 2]};
     };
 
@@ -127,6 +138,29 @@ int main(int argc, char** argv) {
     const size_t fewHits = (dir.size() + fewStep - 1) / fewStep;
     report("append, lay out, paint: every line", dir.size(), measure(1, 7), 100);
     report("append, lay out, paint: up to 5,000 hits", fewHits, measure(fewStep, 15), 10);
+
+    // What painting alone costs: the pane repainted with nothing changed.
+    {
+        std::vector<double> t;
+        for (int i = 0; i < 15; ++i) {
+            const double t0 = Now();
+            RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            GdiFlush();
+            t.push_back(Now() - t0);
+        }
+        std::sort(t.begin(), t.end());
+        std::printf("    repaint alone: min %.2f ms, median %.2f ms\n", t.front(), t[t.size() / 2]);
+        memo->Lines->Clear();
+        t.clear();
+        for (int i = 0; i < 15; ++i) {
+            const double t0 = Now();
+            RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            GdiFlush();
+            t.push_back(Now() - t0);
+        }
+        std::sort(t.begin(), t.end());
+        std::printf("    repaint empty: min %.2f ms, median %.2f ms\n", t.front(), t[t.size() / 2]);
+    }
 
     // Memory of the pane holding the full result.
     memo->Lines->Clear();
