@@ -8,9 +8,10 @@
 #include "Exceptions.h"
 #include "FileLayer.h"
 
-#if defined(__SSE2__)
+#if KV_USE_SSE2
 #include <emmintrin.h>
 #endif
+
 
 namespace kvdir {
 TTable Table;
@@ -59,7 +60,7 @@ void ComputeColumns(int32_t slot) {
     }
     Table.Flags[slot] = flags;
 
-#if defined(__SSE2__)
+#if KV_USE_SSE2
     // Blank positions as a bit mask (the line lies in Text, whose slack
     // makes the loads past its end safe; those bits are dropped).
     uint64_t bits[3] = {0, 0, 0};

@@ -6,6 +6,13 @@
 
 #include "Directory.h"
 
+// SSE2 paths, with a plain fallback (built and tested too, with KV_NO_SIMD).
+#if defined(__SSE2__) && !defined(KV_NO_SIMD)
+#define KV_USE_SSE2 1
+#else
+#define KV_USE_SSE2 0
+#endif
+
 namespace kvdir {
 
 // Per-slot facts computed once at load so that the first tests of a search

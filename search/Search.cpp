@@ -7,9 +7,10 @@
 
 #include "../directory/DirectoryTable.h"
 
-#if defined(__SSE2__)
+#if KV_USE_SSE2
 #include <emmintrin.h>
 #endif
+
 
 void THistory::Push(const THistoryRec& rec) {
     for (int i = 0; i + 1 < Size; ++i) slots_[size_t(i)] = std::move(slots_[size_t(i + 1)]);
@@ -36,7 +37,7 @@ std::string_view OrBlank(const std::string& s) { return s.empty() ? std::string_
 class TNeedle {
 public:
     explicit TNeedle(std::string_view text) : text_(text) {
-#if defined(__SSE2__)
+#if KV_USE_SSE2
         first_ = _mm_set1_epi8(text[0]);
         last_ = _mm_set1_epi8(text[text.size() - 1]);
 #endif
@@ -51,7 +52,7 @@ public:
         const size_t n = text_.size();
         if (n > len) return false;
         const size_t count = std::min(limit, len - n + 1);
-#if defined(__SSE2__)
+#if KV_USE_SSE2
         // Most windows here are short: test the first 32 starts at once, with
         // no branch on the length, and loop only for longer windows.
         unsigned mask = Starts(s) & LowBits(count);
@@ -85,7 +86,7 @@ public:
         const char* s = copy.Bytes;
         const size_t starts = size - n + 1;
         size_t decided = size_t(-1);
-#if defined(__SSE2__)
+#if KV_USE_SSE2
         const __m128i cr = _mm_set1_epi8('\r');
         size_t piece = 0;  // CRs before the current block
         for (size_t base = 0; base < starts; base += 32) {
@@ -132,7 +133,7 @@ public:
         return true;
     }
 
-#if defined(__SSE2__)
+#if KV_USE_SSE2
 private:
     static unsigned LowBits(size_t count) {
         return count >= 32 ? ~0u : (1u << count) - 1;
@@ -163,7 +164,7 @@ private:
 
 private:
     std::string_view text_;
-#if defined(__SSE2__)
+#if KV_USE_SSE2
     __m128i first_, last_;
 #endif
 };
@@ -185,7 +186,7 @@ inline bool PhoneScanFits(std::string_view P) {
 void PhoneScan(std::string_view P, int32_t last, std::vector<int32_t>& hits) {
     using kvdir::Table;
     const size_t n = P.size();
-#if defined(__SSE2__)
+#if KV_USE_SSE2
     __m128i want[8];
     for (size_t j = 0; j < n; ++j) want[j] = _mm_set1_epi8(P[j]);
     for (int32_t base = 1; base <= last; base += 16) {

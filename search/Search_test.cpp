@@ -162,6 +162,8 @@ TEST_F(SearchTest, ColumnRules) {
         {"blank address needs three blanks before the last character", {"", ".", "", ""},
          {1, 3, 5, 7, 9}},
         {"address before the name part", {"", ".", "123", ""}, {10}},
+        {"address running on into the name part", {"", "", "5 NAME", ""}, {1, 7}},
+        {"address beginning at the name part", {"", "", " NAME", ""}, {}},
         {"a trailing blank changes nothing", {"", "SURNAME C.D.", "", ""}, {3}},
         {"line without a name part is found by phone", {"666", "", "", ""}, {4}},
         {"line without a name part is no subscriber hit", {"666", " ", "", ""}, {}},
