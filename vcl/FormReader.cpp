@@ -41,9 +41,11 @@ public:
     }
 
 private:
+    static constexpr int MaxDepth = 100;
     std::string_view s_;
     size_t pos_ = 0;
     int line_ = 1;
+    int depth_ = 0;
 
     [[noreturn]] void Fail(const std::string& what) const {
         throw EFormError("Line " + std::to_string(line_) + ": " + what);
@@ -103,6 +105,12 @@ private:
 
     TFormObject Object() {
         SkipBlanks();
+        // Each level costs the reader and the writer a frame of the stack.
+        if (depth_ >= MaxDepth) Fail("objects nested more than " + std::to_string(MaxDepth) + " deep");
+        struct TLevel {
+            int& depth;
+            ~TLevel() { --depth; }
+        } level{++depth_};
         TFormObject obj;
         obj.Line = line_;
         std::string keyword = Ident("'object'");

@@ -178,6 +178,23 @@ TEST(FormParser, MalformedTextNamesTheLineAndTheFault) {
     }
 }
 
+TEST(FormParser, NestingIsBoundedNotAStackOverflow) {
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += "object A" + std::to_string(i) + ": TA\n";
+        for (int i = 0; i < depth; ++i) text += "end\n";
+        return text;
+    };
+    TFormObject deep = ParseFormText(nested(100));
+    EXPECT_EQ(deep.Children.at(0).Children.at(0).Name, "A2");
+    try {
+        ParseFormText(nested(100000));
+        ADD_FAILURE() << "no error";
+    } catch (const EFormError& e) {
+        EXPECT_EQ(e.Message(), "Line 101: objects nested more than 100 deep");
+    }
+}
+
 TEST(FormParser, ValueTextReadsBackToTheSameValue) {
     std::vector<TPropValue> values = {
         TPropValue::Int(-11), TPropValue::Int(INT64_MIN), TPropValue::Str(""), TPropValue::Str("It's"),
