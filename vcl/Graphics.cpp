@@ -82,9 +82,17 @@ void TFont::FreeHandle() {
 }
 
 void TFont::Changed() {
-    // Whoever selected the old font puts it out of its context first.
-    TGraphicsObject::Changed();
-    FreeHandle();
+    // The old object goes only after the listeners are told: a canvas puts
+    // it out of its context, a window asks for the new one.
+    HFONT old = handle_;
+    handle_ = nullptr;
+    try {
+        TGraphicsObject::Changed();
+    } catch (...) {
+        if (old) DeleteObject(old);
+        throw;
+    }
+    if (old) DeleteObject(old);
 }
 
 void TFont::Assign(const TFont& s) {
@@ -173,8 +181,17 @@ void TPen::FreeHandle() {
 }
 
 void TPen::Changed() {
-    TGraphicsObject::Changed();
-    FreeHandle();
+    // The old object goes only after the listeners are told: a canvas puts
+    // it out of its context, a window asks for the new one.
+    HPEN old = handle_;
+    handle_ = nullptr;
+    try {
+        TGraphicsObject::Changed();
+    } catch (...) {
+        if (old) DeleteObject(old);
+        throw;
+    }
+    if (old) DeleteObject(old);
 }
 
 void TPen::Assign(const TPen& s) {
@@ -223,8 +240,17 @@ void TBrush::FreeHandle() {
 }
 
 void TBrush::Changed() {
-    TGraphicsObject::Changed();
-    FreeHandle();
+    // The old object goes only after the listeners are told: a canvas puts
+    // it out of its context, a window asks for the new one.
+    HBRUSH old = handle_;
+    handle_ = nullptr;
+    try {
+        TGraphicsObject::Changed();
+    } catch (...) {
+        if (old) DeleteObject(old);
+        throw;
+    }
+    if (old) DeleteObject(old);
 }
 
 void TBrush::Assign(const TBrush& s) {

@@ -156,7 +156,12 @@ TEST_F(StdCtrlsTest, StaticTextReportsClicksAndDrawsInItsColours) {
     };
     EXPECT_GT(countInk(RGB(0, 255, 0)), 10);
     EXPECT_EQ(PixelOf(h, label->Width() - 1, label->Height() - 1), RGB(0, 0, 0));
+    const HGDIOBJ limeFont = reinterpret_cast<HGDIOBJ>(SendMessageW(h, WM_GETFONT, 0, 0));
     label->Font()->SetColor(clYellow);
+    // The window holds a live font, not the one the change freed.
+    const HGDIOBJ yellowFont = reinterpret_cast<HGDIOBJ>(SendMessageW(h, WM_GETFONT, 0, 0));
+    EXPECT_NE(yellowFont, limeFont);
+    EXPECT_EQ(GetObjectType(yellowFont), static_cast<DWORD>(OBJ_FONT));
     EXPECT_GT(countInk(RGB(255, 255, 0)), 10);
     EXPECT_EQ(countInk(RGB(0, 255, 0)), 0);
 }
