@@ -38,11 +38,11 @@ double Now() {
     return double(t.QuadPart) * 1000.0 / double(freq.QuadPart);
 }
 
-size_t PrivateBytes() {
-    PROCESS_MEMORY_COUNTERS_EX pmc{};
+size_t WorkingSet() {
+    PROCESS_MEMORY_COUNTERS pmc{};
     pmc.cb = sizeof pmc;
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof pmc);
-    return pmc.PrivateUsage;
+    GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
+    return pmc.WorkingSetSize;
 }
 
 // The directory's lines as the table holds them: longer than 10 characters,
@@ -97,11 +97,11 @@ int main(int argc, char** argv) {
 
     // Time spent in each phase over all runs, for the breakdown.
     double tAppend = 0, tLayout = 0, tPaint = 0;
-    auto fill = [&](size_t step) {
+    auto fill = [&](const std::vector<std::string>& lines, size_t step) {
         const double t0 = Now();
         memo->Lines->BeginUpdate();
         memo->Lines->Clear();
-        for (size_t i = 0; i < dir.size(); i += step) memo->Lines->Add(dir[i]);
+        for (size_t i = 0; i < lines.size(); i += step) memo->Lines->Add(lines[i]);
         const double t1 = Now();
         memo->Lines->EndUpdate();  // lays the lines out, scroll bar, caret
         const double t2 = Now();
@@ -113,11 +113,11 @@ int main(int argc, char** argv) {
         tPaint += t3 - t2;
         return t3 - t0;
     };
-    auto measure = [&](size_t step, int runs) {
+    auto measure = [&](const std::vector<std::string>& lines, size_t step, int runs) {
         tAppend = tLayout = tPaint = 0;
         std::vector<double> t;
         for (int i = 0; i < runs; ++i) {
-            t.push_back(fill(step));
+            t.push_back(fill(lines, step));
             Pump();
         }
         std::sort(t.begin(), t.end());
@@ -136,8 +136,19 @@ int main(int argc, char** argv) {
 
     const size_t fewStep = (dir.size() + 4999) / 5000;
     const size_t fewHits = (dir.size() + fewStep - 1) / fewStep;
-    report("append, lay out, paint: every line", dir.size(), measure(1, 7), 100);
-    report("append, lay out, paint: up to 5,000 hits", fewHits, measure(fewStep, 15), 10);
+    report("append, lay out, paint: every line", dir.size(), measure(dir, 1, 7), 100);
+    report("append, lay out, paint: up to 5,000 hits", fewHits, measure(dir, fewStep, 15), 10);
+    // The largest result the table can hold: every line 130 characters,
+    // each wrapped once.
+    std::vector<std::string> full;
+    full.reserve(dir.size());
+    for (size_t i = 0; i < dir.size(); ++i) {
+        std::string l = dir[i];
+        for (size_t j = i + 1; l.size() < 130; ++j) l += ' ' + dir[j % dir.size()];
+        l.resize(130);
+        full.push_back(std::move(l));
+    }
+    report("append, lay out, paint: 130-character lines", full.size(), measure(full, 1, 7), 100);
 
     // What painting alone costs: the pane repainted with nothing changed.
     {
@@ -151,6 +162,7 @@ int main(int argc, char** argv) {
         std::sort(t.begin(), t.end());
         std::printf("    repaint alone: min %.2f ms, median %.2f ms\n", t.front(), t[t.size() / 2]);
         memo->Lines->Clear();
+        Pump();
         t.clear();
         for (int i = 0; i < 15; ++i) {
             const double t0 = Now();
@@ -162,12 +174,12 @@ int main(int argc, char** argv) {
         std::printf("    repaint empty: min %.2f ms, median %.2f ms\n", t.front(), t[t.size() / 2]);
     }
 
-    // Memory of the pane holding the full result.
+    // Memory of the pane holding the largest result.
     memo->Lines->Clear();
     Pump();
-    const size_t before = PrivateBytes();
-    fill(1);
-    const size_t after = PrivateBytes();
+    const size_t before = WorkingSet();
+    fill(full, 1);
+    const size_t after = WorkingSet();
     const TMemoModel& m = memo->Model();
     const size_t text = m.Size(), index = size_t(m.LineCount()) * sizeof(uint32_t);
     const size_t limit = 2 * text + index;
