@@ -100,16 +100,23 @@ std::string GrepText(const THistoryRec& q) {
     return q.Phone;
 }
 
+// Keeps each benchmark's real time in ms: the median when repetitions are
+// asked for, else the single run.
 class Collector : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
-                times[r.benchmark_name()] = r.GetAdjustedRealTime() /
-                                            (r.time_unit == benchmark::kMillisecond ? 1.0 : 1e3);
+        for (const Run& r : runs) {
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (r.run_type != Run::RT_Iteration && !median) continue;
+            const double scale = r.time_unit == benchmark::kMillisecond   ? 1.0
+                                 : r.time_unit == benchmark::kMicrosecond ? 1e-3
+                                                                          : 1e-6;
+            std::string name = r.run_name.function_name;
+            if (median || !times.count(name)) times[name] = r.GetAdjustedRealTime() * scale;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> times;  // in ms when reported in ms or us
+    std::map<std::string, double> times;
 };
 
 }  // namespace
@@ -154,7 +161,6 @@ int main(int argc, char** argv) {
     stat(file.c_str(), &st);
     auto t = [&](const std::string& n) {
         auto it = collector.times.find(n);
-        if (it == collector.times.end()) it = collector.times.find(n + "/real_time");
         return it == collector.times.end() ? -1.0 : it->second;
     };
     std::printf("\n%d lines, %.1f MB\n", DirLineCount - 1, double(st.st_size) / 1e6);
@@ -162,7 +168,8 @@ int main(int argc, char** argv) {
     for (const Query& q : queries) {
         const std::string name = std::string(q.label) + "/" + q.size;
         const double core = t("search " + name), grep = t("grep " + name);
-        std::printf("%-28s %6zu hits  core %.3f ms  grep -c -F %.3f ms (%ld lines)  grep/core %.1fx\n",
+        std::printf("%-28s %6zu hits  core %.3f ms (target 1 ms)  grep -c -F %.3f ms (%ld lines)"
+                    "  grep/core %.1fx\n",
                     name.c_str(), q.hits, core, grep, q.grepCount, grep / core);
     }
     benchmark::Shutdown();
