@@ -195,6 +195,39 @@ TEST(FormParser, NestingIsBoundedNotAStackOverflow) {
     }
 }
 
+TEST(FormParser, DamagedTextGivesAnErrorOrATreeNeverAnythingElse) {
+    // The main window's description, damaged byte by byte in many ways.
+    const std::string good =
+        "object Form1: TForm1\r\n  Caption = 'A'#13'B' + 'C'\r\n  Font.Style = [fsBold, fsItalic]\r\n"
+        "  Items = ( 'x' 1 y )\r\n  Data = {0A0B}\r\n  Left = -$10\r\n  Ratio = 1.5E2\r\n"
+        "  object Edit1: TEdit\r\n    OnKeyPress = Edit1KeyPress\r\n  end\r\nend\r\n";
+    const std::string alphabet = "'#+-$.,:=[](){}<> \r\n0123456789AZaz_\x01\xFF";
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    int parsed = 0, refused = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text = good;
+        for (int edits = 1 + next() % 3; edits > 0; --edits) {
+            size_t at = next() % text.size();
+            switch (next() % 3) {
+            case 0: text[at] = alphabet[next() % alphabet.size()]; break;
+            case 1: text.erase(at, 1 + next() % 4); break;
+            default: text.insert(at, 1, alphabet[next() % alphabet.size()]); break;
+            }
+            if (text.empty()) text = "x";
+        }
+        try {
+            ParseFormText(text);
+            ++parsed;
+        } catch (const EFormError& e) {
+            ASSERT_EQ(e.Message().rfind("Line ", 0), 0u) << e.Message();
+            ++refused;
+        }
+    }
+    EXPECT_GT(parsed, 0);
+    EXPECT_GT(refused, 0);
+}
+
 TEST(FormParser, ValueTextReadsBackToTheSameValue) {
     std::vector<TPropValue> values = {
         TPropValue::Int(-11), TPropValue::Int(INT64_MIN), TPropValue::Str(""), TPropValue::Str("It's"),
