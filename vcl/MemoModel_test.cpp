@@ -370,4 +370,13 @@ TEST(MemoModelMemory, BufferAndIndexStayWithinTwiceTheText) {
     }
     const size_t index = size_t(m.LineCount()) * sizeof(uint32_t);
     EXPECT_LE(m.MemoryBytes(), 2 * m.Size() + index);
+
+    // A small result after a large one: the room the large one needed is
+    // given back when the update ends.
+    m.BeginUpdate();
+    m.Clear();
+    for (int i = 0; i < 10; ++i) m.Add("12-34-56 short line");
+    m.EndUpdate();
+    EXPECT_EQ(m.Count(), 10);
+    EXPECT_LE(m.MemoryBytes(), 2 * m.Size() + size_t(m.LineCount()) * sizeof(uint32_t) + 8192);
 }
