@@ -111,8 +111,12 @@ const char* const OrgDepartments[] = {
 
 std::string Number(Rng& r) {
     char s[16];
-    std::snprintf(s, sizeof s, "%u%u-%02u-%02u", 2 + r.Below(6), r.Below(10), r.Below(100),
-                  r.Below(100));
+    // One draw per statement: the order of arguments and operands is not
+    // fixed by the language, and the output must not depend on the compiler.
+    const unsigned a = 2 + r.Below(6), b = r.Below(10);
+    const unsigned c = r.Below(100);
+    const unsigned d = r.Below(100);
+    std::snprintf(s, sizeof s, "%u%u-%02u-%02u", a, b, c, d);
     return s;
 }
 
@@ -133,18 +137,25 @@ std::string Initial(Rng& r) {
 }
 
 std::string Subscriber(Rng& r) {
-    std::string s = Number(r) + ' ' + '\xCA' + ' ' + Address(r, r.Chance(85)) + ' ';
+    std::string s = Number(r) + ' ' + '\xCA' + ' ';
+    const bool flat = r.Chance(85);
+    s += Address(r, flat) + ' ';
     std::string surname = Cp1251(r.Pick(Surnames));
     const char end = surname.back();
     if ((end == '\xC2' || end == '\xCD') && r.Chance(45)) surname += '\xC0';  // ...ОВ -> ...ОВА
-    s += surname + ' ' + Initial(r) + Initial(r);
+    s += surname + ' ' + Initial(r);
+    s += Initial(r);
     return s;
 }
 
 std::string Organization(Rng& r) {
     std::string s = Number(r) + ' ' + '\xCE' + ' ';
-    if (r.Chance(50)) s += Cp1251(r.Pick(OrgKinds)) + ' ' + std::to_string(1 + r.Below(40));
-    else s += Cp1251(r.Pick(OrgNames));
+    if (r.Chance(50)) {
+        s += Cp1251(r.Pick(OrgKinds)) + ' ';
+        s += std::to_string(1 + r.Below(40));
+    } else {
+        s += Cp1251(r.Pick(OrgNames));
+    }
     if (r.Chance(40)) s += ' ' + Cp1251(r.Pick(OrgDepartments));
     s += ' ' + Address(r, false);
     if (r.Chance(2)) {
