@@ -63,6 +63,12 @@ void TForm1::RegisterHandlers() {
                     TKeyPressEvent([this](TObject* sender, char& key) { Edit1KeyPress(sender, key); }));
     RegisterHandler("SelectEdit", notify(&TForm1::SelectEdit));
     RegisterHandler("UnSelectEdit", notify(&TForm1::UnSelectEdit));
+    RegisterHandler("CallBtnClick", notify(&TForm1::CallBtnClick));
+    RegisterHandler("DravoltGradientButton1Click", notify(&TForm1::DravoltGradientButton1Click));
+    RegisterHandler("DravoltGradientButton2Click", notify(&TForm1::DravoltGradientButton2Click));
+    RegisterHandler("HelpBtnClick", notify(&TForm1::HelpBtnClick));
+    RegisterHandler("CityCodeBtnClick", notify(&TForm1::CityCodeBtnClick));
+    RegisterHandler("FIDOZonebtnClick", notify(&TForm1::FIDOZonebtnClick));
 }
 
 void TForm1::FormCreate(TObject*) {

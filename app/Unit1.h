@@ -70,6 +70,14 @@ public:
     void SelectEdit(TObject* Sender);
     void UnSelectEdit(TObject* Sender);
 
+    // The result pane's commands (Unit1Actions.cpp).
+    void CallBtnClick(TObject* Sender);
+    void DravoltGradientButton1Click(TObject* Sender);
+    void DravoltGradientButton2Click(TObject* Sender);
+    void HelpBtnClick(TObject* Sender);
+    void CityCodeBtnClick(TObject* Sender);
+    void FIDOZonebtnClick(TObject* Sender);
+
     // The platform calls whose effects reach outside the window, replaceable
     // by tests.
     struct TSeams {
