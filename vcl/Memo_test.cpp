@@ -63,9 +63,19 @@ std::string ClipboardBytes() {
 
 class MemoWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
+    // One window for the whole suite: under Wine without a window manager,
+    // hiding a shown top-level window waits two seconds for the X server.
+    static void SetUpTestSuite() {
         form = new TForm(nullptr);
         form->SetBounds(40, 40, 652, 413);
+        form->ShowForm();
+        Pump();
+    }
+    static void TearDownTestSuite() {
+        delete form;
+        form = nullptr;
+    }
+    void SetUp() override {
         memo = new TMemo(form);
         memo->SetParent(form);
         // The result pane as the main window lays it out.
@@ -77,12 +87,13 @@ protected:
         memo->Font()->SetCharset(RUSSIAN_CHARSET);
         memo->Font()->SetHeight(-11);
         memo->SetTabOrder(0);
-        form->ShowForm();
-        Pump();
         wnd = memo->Handle();
+        SetForegroundWindow(form->Handle());
+        memo->SetFocus();
+        Pump();
     }
     void TearDown() override {
-        delete form;
+        delete memo;
         Pump();
     }
 
@@ -97,10 +108,12 @@ protected:
         memo->Lines->EndUpdate();
     }
 
-    TForm* form = nullptr;
+    static TForm* form;
     TMemo* memo = nullptr;
     HWND wnd = nullptr;
 };
+
+TForm* MemoWindow::form = nullptr;
 
 TEST_F(MemoWindow, LooksLikeTheResultPane) {
     EXPECT_TRUE(memo->FixedPitch());
@@ -128,6 +141,21 @@ TEST_F(MemoWindow, LooksLikeTheResultPane) {
     // The arrow over the pane, not the I-beam.
     SendMessageW(wnd, WM_SETCURSOR, WPARAM(wnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));
+}
+
+TEST_F(MemoWindow, RepaintsAndFontChangesLeaveNoGdiObjectsBehind) {
+    Fill(100);
+    memo->SetSel(10, 400);  // the selection is drawn too
+    for (int i = 0; i < 3; ++i) RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const int before = GdiObjectCount();
+    for (int i = 0; i < 100; ++i) {
+        RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        SendMessageW(wnd, WM_VSCROLL, i % 2 ? SB_PAGEDOWN : SB_PAGEUP, 0);
+    }
+    for (int h : {-12, -13, -11}) memo->Font()->SetHeight(h);
+    RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(GdiObjectCount(), before);
+    EXPECT_TRUE(memo->FixedPitch());
 }
 
 TEST_F(MemoWindow, WrapsAtThePaneWidth) {
@@ -441,6 +469,7 @@ TEST_F(MemoWindow, FocusShowsTheCaretAndFiresEnterAndExit) {
     Pump();
     EXPECT_EQ(enter, 2);
     EXPECT_EQ(GetFocus(), wnd);
+    delete other;
 }
 
 // The pop-up menu, read while it is open (its loop runs our timer).
