@@ -16,7 +16,8 @@ function(kv_test name)
   endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
   if(T_GUI)
-    set_tests_properties(${name} PROPERTIES LABELS gui)
+    # Windows on one display share its focus and its pointer: one at a time.
+    set_tests_properties(${name} PROPERTIES LABELS gui RESOURCE_LOCK x11_display)
   endif()
 endfunction()
 
