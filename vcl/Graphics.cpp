@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "FontSubst.h"
 #include "Win1251.h"
 
 namespace {
@@ -162,7 +163,7 @@ HFONT TFont::Handle() {
         case fpVariable: lf.lfPitchAndFamily = VARIABLE_PITCH; break;
         case fpFixed: lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN; break;
         }
-        std::wstring face = Win1251ToWide(name_);
+        std::wstring face = Win1251ToWide(SubstitutedFontFace(name_));
         wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
         handle_ = CreateFontIndirectW(&lf);
     }
