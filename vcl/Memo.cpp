@@ -116,14 +116,16 @@ void TMemo::MakeFont() {
 
 void TMemo::Relayout() {
     // Keep the same text at the top when the lines flow anew.
+    // (Not while updating: then nothing is laid out until the update ends.)
     size_t topChar = 0;
-    if (topLine_ > 0 && topLine_ < model_.LineCount()) topChar = model_.LineStart(topLine_);
+    if (!model_.Updating() && topLine_ > 0 && topLine_ < model_.LineCount()) topChar = model_.LineStart(topLine_);
 
     int width;
     if (HandleAllocated()) {
         RECT rc;
         GetClientRect(handle_, &rc);
         width = rc.right - rc.left;
+        if (width <= 0) return;  // no room at all (hidden, minimised): keep the lines as they are
     } else {
         width = Width() - (scrollBars_ == ssVertical || scrollBars_ == ssBoth ? GetSystemMetrics(SM_CXVSCROLL) : 0) -
                 (borderStyle_ == bsSingleBorder ? 2 * GetSystemMetrics(SM_CXEDGE) : 0);
@@ -149,7 +151,7 @@ void TMemo::BoundsChanged() {
 }
 
 int TMemo::VisibleLines() const {
-    int h = HandleAllocated() ? ClientHeight() : Height();
+    int h = Height();
     if (HandleAllocated()) {
         RECT rc;
         GetClientRect(handle_, &rc);
