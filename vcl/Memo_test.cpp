@@ -61,6 +61,18 @@ std::string ClipboardBytes() {
     return out;
 }
 
+// Pixels of the window-text colour on the first display line in view.
+int InkOnFirstLine(HWND wnd, int lineHeight) {
+    RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    HDC dc = GetDC(wnd);
+    int inked = 0;
+    for (int y = 0; y < lineHeight; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (GetPixel(dc, x, y) == GetSysColor(COLOR_WINDOWTEXT)) ++inked;
+    ReleaseDC(wnd, dc);
+    return inked;
+}
+
 class MemoWindow : public ::testing::Test {
 protected:
     // One window for the whole suite: under Wine without a window manager,
@@ -130,17 +142,23 @@ TEST_F(MemoWindow, LooksLikeTheResultPane) {
     GetClientRect(wnd, &rc);
     EXPECT_EQ(GetPixel(dc, rc.right - 3, rc.bottom - 3), RGB(127, 143, 111));
     EXPECT_EQ(GetPixel(dc, 0, memo->LineHeight() * 3), RGB(127, 143, 111));
-    // The first line shows text in the window-text colour.
-    int inked = 0;
-    for (int y = 0; y < memo->LineHeight(); ++y)
-        for (int x = 0; x < 200; ++x)
-            if (GetPixel(dc, x, y) == GetSysColor(COLOR_WINDOWTEXT)) ++inked;
     ReleaseDC(wnd, dc);
-    EXPECT_GT(inked, 20);
+    // The first line shows text in the window-text colour.
+    EXPECT_GT(InkOnFirstLine(wnd, memo->LineHeight()), 20);
 
     // The arrow over the pane, not the I-beam.
     SendMessageW(wnd, WM_SETCURSOR, WPARAM(wnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));
+}
+
+TEST_F(MemoWindow, NothingIsDrawnWhileTheUpdateIsSuspended) {
+    EXPECT_EQ(InkOnFirstLine(wnd, memo->LineHeight()), 0);
+    memo->Lines->BeginUpdate();
+    for (int i = 0; i < 50; ++i) memo->Lines->Add("12-34-56 \xCA \xCF\xD0. \xCC\xC8\xD0\xC0 101-7");
+    EXPECT_EQ(InkOnFirstLine(wnd, memo->LineHeight()), 0);
+    memo->Lines->EndUpdate();
+    memo->SetTopLine(0);
+    EXPECT_GT(InkOnFirstLine(wnd, memo->LineHeight()), 20);
 }
 
 TEST_F(MemoWindow, RepaintsAndFontChangesLeaveNoGdiObjectsBehind) {
