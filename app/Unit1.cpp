@@ -12,6 +12,7 @@ void RegisterTForm1() {
     // The pane registers itself only when its unit is linked in; naming it
     // here makes sure it is.
     if (!registry.Find("TMemo")) RegisterMemoClass(registry);
+    RegisterDravoltPack();
     // Created by the application, never by a description: no factory.
     if (!registry.Find("TForm1")) registry.Register("TForm1", "TForm", nullptr);
 }
@@ -42,7 +43,19 @@ void TForm1::ReadLayout(std::string_view description) {
     BindField(this, StaticText3, "StaticText3");
     BindField(this, Edit3, "Edit3");
     BindField(this, Edit4, "Edit4");
+    BindField(this, MinimizeBtn, "MinimizeBtn");
+    BindField(this, CloseBtn, "CloseBtn");
     BindField(this, StaticText4, "StaticText4");
+    BindField(this, BackBtn, "BackBtn");
+    BindField(this, NextBtn, "NextBtn");
+    BindField(this, DravoltWallpaper1, "DravoltWallpaper1");
+    BindField(this, FindBtn, "FindBtn");
+    BindField(this, HelpBtn, "HelpBtn");
+    BindField(this, CallBtn, "CallBtn");
+    BindField(this, CityCodeBtn, "CityCodeBtn");
+    BindField(this, FIDOZonebtn, "FIDOZonebtn");
+    BindField(this, DravoltGradientButton1, "DravoltGradientButton1");
+    BindField(this, DravoltGradientButton2, "DravoltGradientButton2");
     BindField(this, SaveDialog1, "SaveDialog1");
     BindField(this, PrintDialog1, "PrintDialog1");
 }
@@ -69,6 +82,10 @@ void TForm1::RegisterHandlers() {
     RegisterHandler("HelpBtnClick", notify(&TForm1::HelpBtnClick));
     RegisterHandler("CityCodeBtnClick", notify(&TForm1::CityCodeBtnClick));
     RegisterHandler("FIDOZonebtnClick", notify(&TForm1::FIDOZonebtnClick));
+    RegisterHandler("MinimizeBtnClick", notify(&TForm1::MinimizeBtnClick));
+    RegisterHandler("CloseBtnClick", notify(&TForm1::CloseBtnClick));
+    RegisterHandler("MinimizeBtnMouseEnter", notify(&TForm1::MinimizeBtnMouseEnter));
+    RegisterHandler("MinimizeBtnMouseLeave", notify(&TForm1::MinimizeBtnMouseLeave));
 }
 
 void TForm1::FormCreate(TObject*) {
@@ -170,4 +187,17 @@ void TForm1::UnSelectEdit(TObject* Sender) {
     for (int i = 0; i < ComponentCount(); ++i)
         if (auto* label = dynamic_cast<TStaticText*>(Components(i)); label && label->Tag() == tag)
             label->Font()->SetColor(clLime);
+}
+
+void TForm1::MinimizeBtnClick(TObject*) { Seams.Minimize(); }
+
+void TForm1::CloseBtnClick(TObject*) { Seams.Terminate(); }
+
+void TForm1::MinimizeBtnMouseEnter(TObject* Sender) {
+    if (auto* button = dynamic_cast<TControl*>(Sender)) button->Font()->SetColor(clYellow);
+}
+
+void TForm1::MinimizeBtnMouseLeave(TObject* Sender) {
+    // Black, not the window-text colour the buttons start with.
+    if (auto* button = dynamic_cast<TControl*>(Sender)) button->Font()->SetColor(clBlack);
 }

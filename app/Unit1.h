@@ -8,17 +8,13 @@
 #include <functional>
 #include <vector>
 
+#include "controls/dravoltpack.h"
 #include "search/Search.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
 class TMemo;
-// The skinned chrome; these fields stay empty until the chrome joins the
-// form description.
-class TDravoltGradientButton;
-class TDravoltButton;
-class TDravoltWallpaper;
 
 class TForm1 : public TForm {
 public:
@@ -78,12 +74,21 @@ public:
     void CityCodeBtnClick(TObject* Sender);
     void FIDOZonebtnClick(TObject* Sender);
 
+    // The chrome: minimise and close, and the hover colour of the nine
+    // command buttons.
+    void MinimizeBtnClick(TObject* Sender);
+    void CloseBtnClick(TObject* Sender);
+    void MinimizeBtnMouseEnter(TObject* Sender);
+    void MinimizeBtnMouseLeave(TObject* Sender);
+
     // The platform calls whose effects reach outside the window, replaceable
     // by tests.
     struct TSeams {
         std::function<HKL(LPCSTR name, UINT flags)> LoadLayout = ::LoadKeyboardLayoutA;
         std::function<BOOL()> ReleaseMouse = ::ReleaseCapture;
         std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> Send = ::SendMessageW;
+        std::function<void()> Minimize = [] { Application->Minimize(); };
+        std::function<void()> Terminate = [] { Application->Terminate(); };
     };
     static TSeams Seams;
 

@@ -2,9 +2,12 @@
 #include <windows.h>
 
 #include "Unit1.h"
+#include "vcl/FontSubst.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     Application->Initialize();
+    // Before the form: its command buttons' fonts are made as it is read.
+    InstallSymbolFontStandIn();
     Application->SetTitle("\xCA\xE2\xE0\xF0\xED\xE8\xF1");  // Кварнис
     try {
         Application->CreateForm(Form1);
