@@ -128,7 +128,9 @@ void ComputeColumns(int32_t slot) {
 // only when the line (measured before the cut) is an entry.
 class TLineLoader {
 public:
-    TLineLoader() {
+    // sizeHint: the bytes to be read, if known, so that the copies get
+    // their room at once.
+    explicit TLineLoader(uint64_t sizeHint = 0) {
         // Only the accessor's view of a slot must be cleared: every other
         // column is read for slots of this load alone, which it rewrites.
         if (highWater > 0) {
@@ -136,9 +138,14 @@ public:
             std::memset(Table.Length + 1, 0, size_t(highWater));
         }
         highWater = 0;
+        // Each piece holds more than 10 bytes of the file and adds one CR.
+        const uint64_t most = uint64_t(MaxDirLines) * (MaxDirLineLength + 1);
+        const size_t room =
+            size_t(std::min(most, sizeHint + sizeHint / 10 + 1)) + kvdir::TextSlack;
         for (kvdir::TCopy* copy : {&Table.Address, &Table.Names, &Table.Orgs}) {
             copy->Size = 0;
             copy->Count = 0;
+            if (copy->Capacity < room || copy->Capacity > 2 * room) Reserve(*copy, room, false);
         }
         Table.Offset[1] = 0;
         Table.Length[1] = 0;
@@ -192,9 +199,12 @@ public:
         return !ctrlZ;
     }
 
-    // The physical end of the file (or a Ctrl-Z) was reached.
+    // The physical end of the file (or a Ctrl-Z) was reached, or the table
+    // is full.
     void Finish() {
-        if (lineOpen_) EndLine();
+        if (lineOpen_ && !full_) EndLine();
+        for (kvdir::TCopy* copy : {&Table.Address, &Table.Names, &Table.Orgs})
+            std::memset(copy->Bytes.get() + copy->Size, 0, kvdir::TextSlack);
     }
 
     bool Full() const { return full_; }
@@ -214,9 +224,21 @@ private:
         }
     }
 
+    // New room for a copy, left uninitialised: only bytes written are read.
+    static void Reserve(kvdir::TCopy& copy, size_t capacity, bool keep) {
+        std::unique_ptr<char[]> bytes(new char[capacity]);
+        if (keep) std::memcpy(bytes.get(), copy.Bytes.get(), copy.Size);
+        copy.Bytes = std::move(bytes);
+        copy.Capacity = capacity;
+    }
+
     static void Append(kvdir::TCopy& copy, const char* s, size_t size) {
         copy.Start[copy.Count++] = copy.Size;
-        std::memcpy(copy.Bytes + copy.Size, s, size);
+        // The room comes from the file's size; a file that grew while it was
+        // read gets more, doubling.
+        if (copy.Size + size + 1 + kvdir::TextSlack > copy.Capacity)
+            Reserve(copy, 2 * copy.Capacity + size + 1 + kvdir::TextSlack, true);
+        std::memcpy(copy.Bytes.get() + copy.Size, s, size);
         copy.Bytes[copy.Size + size] = '\r';
         copy.Size += uint32_t(size + 1);
     }
@@ -255,14 +277,14 @@ private:
 void LoadDirectoryFrom(const std::string& fileName) {
     DirLineCount = 0;
     kvdir::TReadFile file(fileName);
-    TLineLoader loader;
+    TLineLoader loader(file.SizeHint());
     constexpr size_t ChunkSize = size_t(1) << 20;
     std::unique_ptr<char[]> buffer(new char[ChunkSize]);
     for (;;) {
         const size_t got = file.Read(buffer.get(), ChunkSize);
         if (got == 0 || !loader.Feed(buffer.get(), got)) break;
     }
-    if (!loader.Full()) loader.Finish();
+    loader.Finish();
     DirLineCount = loader.Next();
     // The table is in use even when the close fails.
     if (loader.Full()) {
@@ -279,15 +301,18 @@ void LoadDirectory() { LoadDirectoryFrom("tel.txt"); }
 
 void LoadDirectoryFromBytes(std::string_view bytes) {
     DirLineCount = 0;
-    TLineLoader loader;
+    TLineLoader loader(bytes.size());
     loader.Feed(bytes.data(), bytes.size());
-    if (!loader.Full()) loader.Finish();
+    loader.Finish();
     DirLineCount = loader.Next();
     if (loader.Full()) RaiseTruncated();
 }
 
 void ResetDirectory() {
-    { TLineLoader clear; }
+    {
+        TLineLoader clear;
+        clear.Finish();
+    }
     Table.Length[1] = 0;
     highWater = 0;
     DirLineCount = 0;

@@ -3,6 +3,7 @@
 // directly. Nothing outside directory/ and search/ includes this.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "Directory.h"
 
@@ -32,12 +33,16 @@ inline constexpr int PrefixBytes = 16;
 // Slack after the text so that 16-byte loads at any line start stay inside.
 inline constexpr int TextSlack = 64;  // SIMD loads run up to 63 bytes past an end
 
-// One copy block: pieces of lines, each ended by a CR, in slot order.
+// One copy block: pieces of lines, each ended by a CR, in slot order. Its
+// room is reserved once per load from the file's size; TextSlack zero bytes
+// follow the last piece.
 struct TCopy {
-    char Bytes[MaxDirLines * (MaxDirLineLength + 1) + TextSlack];
+    std::unique_ptr<char[]> Bytes;
+    size_t Capacity = 0;
     uint32_t Start[MaxDirLines + 1];  // piece -> its first byte
-    uint32_t Size;                    // bytes used
-    int32_t Count;                    // pieces
+    uint32_t Size = 0;                // bytes of the pieces
+    int32_t Count = 0;                // pieces
+    const char* Data() const { return Bytes.get(); }
 };
 
 struct TTable {

@@ -9,6 +9,7 @@
 #else
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -67,6 +68,12 @@ void TReadFile::Close() {
     if (!CloseHandle(static_cast<HANDLE>(handle_))) RaiseIoError(int(GetLastError()));
 }
 
+uint64_t TReadFile::SizeHint() const {
+    LARGE_INTEGER size;
+    if (!open_ || !GetFileSizeEx(static_cast<HANDLE>(handle_), &size) || size.QuadPart < 0) return 0;
+    return uint64_t(size.QuadPart);
+}
+
 #else
 
 TReadFile::TReadFile(const std::string& utf8Name) {
@@ -94,6 +101,12 @@ size_t TReadFile::Read(char* buffer, size_t size) {
 void TReadFile::Close() {
     open_ = false;
     if (::close(fd_) != 0 && errno != EINTR) RaiseIoError(errno);
+}
+
+uint64_t TReadFile::SizeHint() const {
+    struct stat st;
+    if (!open_ || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return 0;
+    return uint64_t(st.st_size);
 }
 
 #endif

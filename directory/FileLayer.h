@@ -2,6 +2,7 @@
 // A thin sequential reader over the platform's own file calls, so that the
 // error codes the loader reports are the platform's.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace kvdir {
@@ -19,6 +20,8 @@ public:
     size_t Read(char* buffer, size_t size);
     // Raises EInOutError when the platform reports a failure.
     void Close();
+    // The file's size as the platform reports it, 0 when it cannot tell.
+    uint64_t SizeHint() const;
 
 private:
 #ifdef _WIN32

@@ -13,7 +13,10 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <thread>
 #endif
 
 namespace fs = std::filesystem;
@@ -262,6 +265,27 @@ TEST_F(LoadDirectoryTest, FolderNamedTelTxtIsRefusedAsThePlatformAnswers) {
     ExpectIoError((dir / "tel.txt").string(), "I/O error 21", 21);
 #endif
 }
+
+#ifndef _WIN32
+// A pipe has no size to plan the room by: the loader must grow it as lines
+// come in and still give the same table.
+TEST_F(LoadDirectoryTest, SourceOfUnknownSizeLoadsTheSame) {
+    TempDir dir;
+    std::string bytes;
+    for (int i = 0; i < 3000; ++i)
+        bytes += "12-34-5" + std::to_string(i % 10) + " \xCA STREET " + std::to_string(i) +
+                 " NAME N.N.\r\n" + (i % 7 ? "" : "34-56-78 \xCE SCHOOL 5 MAIN 1\r\n");
+    const fs::path fifo = dir / "tel.txt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        std::ofstream f(fifo, std::ios::binary);
+        f.write(bytes.data(), std::streamsize(bytes.size()));
+    });
+    LoadDirectoryFrom(fifo.string());
+    writer.join();
+    EXPECT_EQ(Loaded(), ReferenceLines(bytes));
+}
+#endif
 
 #ifdef _WIN32
 TEST_F(LoadDirectoryTest, FileLockedByAnotherHandleGivesTheSystemErrorNumber) {

@@ -83,7 +83,7 @@ public:
         const size_t n = text_.size();
         const size_t size = copy.Size;
         if (n > size) return;
-        const char* s = copy.Bytes;
+        const char* s = copy.Data();
         const size_t starts = size - n + 1;
         size_t decided = size_t(-1);
 #if KV_USE_SSE2
@@ -305,12 +305,12 @@ TSearchMode SearchDirectory(const THistoryRec& q, std::vector<int32_t>& hits) {
                 // The rest of A follows in the block, or A runs on from the
                 // end of this address (its CR) into the name part, whose
                 // leading blank must be one of A's blanks.
-                const char* b = Table.Address.Bytes + at;
+                const char* b = Table.Address.Data() + at;
                 size_t k = head.Size();
                 while (k < textA.size() && b[k] == textA[k]) ++k;
                 if (k < textA.size()) {
                     if (b[k] != '\r' || textA[k] != ' ') return false;
-                    const char* name = Table.Names.Bytes + Table.Names.Start[piece];
+                    const char* name = Table.Names.Data() + Table.Names.Start[piece];
                     for (size_t i = k; i < textA.size(); ++i)
                         if (name[i - k] != textA[i]) return false;  // stops at its CR
                 }

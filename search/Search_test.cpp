@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -8,6 +10,13 @@
 #include "Directory.h"
 #include "Search.h"
 #include "NaiveSearch.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+#endif
 
 namespace {
 
@@ -295,3 +304,40 @@ TEST_F(SearchTest, AgreesWithThePlainRenderingOnRandomDirectories) {
     // comparison to mean something.
     EXPECT_GT(hitsSeen, compared);
 }
+
+#ifndef _WIN32
+// A source of unknown size (a pipe) makes the loader grow the room of what
+// the search scans while lines come in; the search must not notice.
+TEST_F(SearchTest, DirectoryReadFromAPipeIsSearchedAlike) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 4000; ++i) {
+        lines.push_back("12-34-5" + std::to_string(i % 10) + " " + K + " STREET " +
+                        std::to_string(i) + " NAME" + std::to_string(i % 13) + " N.N.");
+        if (i % 5 == 0) lines.push_back("34-56-78 " + O + " SCHOOL " + std::to_string(i) + " MAIN 1");
+    }
+    const std::string bytes = Join(lines);
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("kvsearch-fifo-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const auto fifo = dir / "tel.txt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        std::ofstream f(fifo, std::ios::binary);
+        f.write(bytes.data(), std::streamsize(bytes.size()));
+    });
+    LoadDirectoryFrom(fifo.string());
+    writer.join();
+    std::filesystem::remove_all(dir);
+
+    const THistoryRec queries[] = {{"", "NAME12", "", ""}, {"", "", "STREET 39", ""},
+                                   {"", "", "", "SCHOOL 39"}, {"5 ", "", "", ""}};
+    std::vector<int32_t> hits;
+    for (const THistoryRec& q : queries) {
+        TSearchMode mode;
+        const auto expected = naive::Search(lines, q, mode);
+        EXPECT_FALSE(expected.empty());
+        SearchDirectory(q, hits);
+        EXPECT_EQ(hits, expected) << q.FullName << q.Address << q.Organization << q.Phone;
+    }
+}
+#endif
