@@ -1,0 +1,453 @@
+#!/usr/bin/env python3
+"""Writes "Kvarnis Symbols", the program's own symbol font.
+
+The seven command buttons carry the characters $ ( ) J 2 = ! in a symbol
+font; this font draws the pictures the buttons need at those codes, so that a
+system without a suitable "Wingdings" still shows them. Pure standard library:
+the outlines are built from a few shapes, the TrueType tables are packed here.
+The output depends on nothing but this file (fixed dates, fixed order), so a
+second run gives the same bytes.
+
+    make_symfont.py [OUTPUT]   (default: resources/symfont/KvarnisSymbols.ttf)
+"""
+
+import math
+import os
+import struct
+import sys
+
+UPM = 2048
+ASCENT = 1700   # winAscent = typo ascender; ascent + descent = UPM, so the
+DESCENT = 348   # character height asked for is the whole cell
+ADVANCE = 2048
+FAMILY = "Kvarnis Symbols"
+VERSION = "Version 1.000"
+# 2024-01-01 00:00:00 in seconds since 1904-01-01: fixed, never "now".
+FIXED_DATE = 3786912000
+
+# The pictures are drawn on a 100 x 100 design square that maps onto the
+# glyph cell: 18 font units per design unit, centred in the cell.
+SCALE = 18
+X0 = (ADVANCE - 100 * SCALE) // 2
+Y0 = (ASCENT - DESCENT) // 2 - 50 * SCALE
+
+
+# ---------------------------------------------------------------- geometry
+# A contour is a list of (x, y, on_curve) in design units; ink is on the
+# right of the direction of travel (clockwise outer contours, as TrueType
+# wants), holes run the other way.
+
+def _signed_area(contour):
+    a = 0.0
+    n = len(contour)
+    for i in range(n):
+        x1, y1, _ = contour[i]
+        x2, y2, _ = contour[(i + 1) % n]
+        a += x1 * y2 - x2 * y1
+    return a / 2.0
+
+
+def ink(contour):
+    """The contour running clockwise: it adds ink."""
+    return contour if _signed_area(contour) < 0 else list(reversed(contour))
+
+
+def hole(contour):
+    """The contour running counter-clockwise: it cuts ink inside ink."""
+    return contour if _signed_area(contour) > 0 else list(reversed(contour))
+
+
+def polygon(*points):
+    return [(x, y, True) for x, y in points]
+
+
+def rect(x1, y1, x2, y2):
+    return polygon((x1, y1), (x1, y2), (x2, y2), (x2, y1))
+
+
+def ellipse(cx, cy, rx, ry):
+    """An ellipse from eight quadratic arcs."""
+    return [(cx + (x - cx) * rx, cy + (y - cy) * ry, on)
+            for x, y, on in _arc_points(cx, cy, 1.0, 0, 360)[:-1]]
+
+
+def circle(cx, cy, r):
+    return ellipse(cx, cy, r, r)
+
+
+def _arc_points(cx, cy, r, a1, a2):
+    """On/off points of a circular arc from angle a1 to a2 (degrees),
+    both ends on the curve."""
+    n = max(1, int(math.ceil(abs(a2 - a1) / 45.0)))
+    step = (a2 - a1) / n
+    k = 1.0 / math.cos(math.radians(step) / 2)
+    pts = []
+    for i in range(n):
+        t0 = math.radians(a1 + i * step)
+        tm = math.radians(a1 + (i + 0.5) * step)
+        pts.append((cx + r * math.cos(t0), cy + r * math.sin(t0), True))
+        pts.append((cx + r * k * math.cos(tm), cy + r * k * math.sin(tm), False))
+    t = math.radians(a2)
+    pts.append((cx + r * math.cos(t), cy + r * math.sin(t), True))
+    return pts
+
+
+def band(cx, cy, r_in, r_out, a1, a2, round_ends=True):
+    """A thick arc between radii r_in and r_out from angle a1 to a2, with
+    round ends."""
+    mid = (r_in + r_out) / 2.0
+    half = (r_out - r_in) / 2.0
+    outer = _arc_points(cx, cy, r_out, a1, a2)
+    inner = list(reversed(_arc_points(cx, cy, r_in, a1, a2)))
+    if not round_ends:
+        return outer + inner
+    # Half circles at the ends, bulging past each end of the arc.
+    end2 = _arc_points(cx + mid * math.cos(math.radians(a2)), cy + mid * math.sin(math.radians(a2)),
+                       half, a2, a2 + 180)
+    end1 = _arc_points(cx + mid * math.cos(math.radians(a1)), cy + mid * math.sin(math.radians(a1)),
+                       half, a1 + 180, a1 + 360)
+    return outer[:-1] + end2[:-1] + inner[:-1] + end1[:-1]
+
+
+def round_rect(x1, y1, x2, y2, r):
+    """A rectangle with quarter-circle corners of radius r."""
+    pts = []
+    pts += _arc_points(x2 - r, y2 - r, r, 0, 90)[:-1]
+    pts += _arc_points(x1 + r, y2 - r, r, 90, 180)[:-1]
+    pts += _arc_points(x1 + r, y1 + r, r, 180, 270)[:-1]
+    pts += _arc_points(x2 - r, y1 + r, r, 270, 360)[:-1]
+    return pts
+
+
+def transform(contour, angle=0.0, dx=0.0, dy=0.0, ox=0.0, oy=0.0):
+    """Rotates by angle degrees about (ox, oy), then moves by (dx, dy)."""
+    c, s = math.cos(math.radians(angle)), math.sin(math.radians(angle))
+    out = []
+    for x, y, on in contour:
+        x, y = x - ox, y - oy
+        out.append((ox + x * c - y * s + dx, oy + x * s + y * c + dy, on))
+    return out
+
+
+# ---------------------------------------------------------------- pictures
+
+def spectacles():
+    """$: a pair of spectacles, two round lenses, a bridge, two temples."""
+    c = []
+    for cx in (25, 75):
+        c.append(ink(ellipse(cx, 40, 24, 20)))
+        c.append(hole(ellipse(cx, 40, 15, 12)))
+    c.append(ink(band(50, 42, 6, 14, 15, 165, round_ends=False)))    # bridge
+    c.append(ink(polygon((1, 40), (9, 52), (6, 82), (-1, 82))))      # temples
+    c.append(ink(polygon((99, 40), (101, 82), (94, 82), (91, 52))))
+    return c
+
+
+def handset(cx, cy, w, angle):
+    """A telephone handset seen from the front: a bar with an earpiece and a
+    mouthpiece hanging from its ends, w design units wide."""
+    s = w / 100.0
+    parts = [
+        round_rect(0, 16, 100, 34, 9),     # the grip
+        round_rect(0, 0, 30, 30, 8),       # the two ends
+        round_rect(70, 0, 100, 30, 8),
+    ]
+    out = []
+    for p in parts:
+        p = [((x - 50) * s + cx, (y - 17) * s + cy, on) for x, y, on in p]
+        out.append(ink(transform(p, angle, ox=cx, oy=cy)))
+    return out
+
+
+def phone():
+    """(: a push-button desk telephone, the handset on a body with a 3 x 3
+    keypad."""
+    c = handset(50, 82, 96, 0)
+    c.append(ink(polygon((4, 0), (96, 0), (82, 60), (18, 60))))
+    for x in (31, 50, 69):
+        for y in (11, 27, 43):
+            c.append(hole(rect(x - 5, y - 5, x + 5, y + 5)))
+    return c
+
+
+def phone_location():
+    """): the telephone location sign, a curved handset inside a ring."""
+    c = [ink(circle(50, 50, 50)), hole(circle(50, 50, 42))]
+    cx = cy = 70  # the handle bends round this point, cups facing it
+    c.append(ink(band(cx, cy, 29, 39, 180, 270, round_ends=False)))
+    for angle, toward in ((180, 1), (270, -1)):
+        # A cup: radial from the handle inwards, reaching a little past the
+        # end of the handle and along it.
+        cup = round_rect(19, -14 if toward > 0 else -2, 41, 2 if toward > 0 else 14, 5)
+        c.append(ink(transform(cup, angle, dx=cx, dy=cy)))
+    return c
+
+
+def smiley():
+    """J: a smiling face."""
+    c = [ink(circle(50, 50, 50)), hole(circle(50, 50, 41))]
+    c.append(ink(ellipse(34, 62, 7, 10)))
+    c.append(ink(ellipse(66, 62, 7, 10)))
+    c.append(ink(band(50, 48, 22, 31, 205, 335)))
+    return c
+
+
+def page():
+    """2: a page with its top right corner folded, lines of writing on it."""
+    s = 8
+    c = [ink(polygon((14, 0), (14, 100), (62, 100), (86, 76), (86, 0)))]
+    c.append(hole(polygon((14 + s, s), (14 + s, 100 - s), (62 - 3, 100 - s),
+                          (62 - 3, 76 - 3), (86 - s, 76 - 3), (86 - s, s))))
+    for y in (58, 42, 26):
+        c.append(ink(rect(30, y, 70, y + 7)))
+    c.append(ink(rect(30, 10 + s, 56, 10 + s + 7)))
+    return c
+
+
+def floppy():
+    """=: a floppy disk, the shutter at the top, the label at the bottom."""
+    c = [ink(polygon((4, 4), (4, 96), (84, 96), (96, 84), (96, 4)))]
+    c.append(hole(rect(24, 62, 74, 88)))       # the shutter's opening
+    c.append(ink(rect(54, 67, 66, 84)))        # the slot seen through it
+    c.append(hole(rect(16, 14, 84, 52)))       # the label
+    for y in (38, 26):
+        c.append(ink(rect(24, y, 76, y + 5)))
+    return c
+
+
+def pencil():
+    """!: a pencil pointing down to the left."""
+    w = 12  # half width
+    parts = [
+        polygon((0, 0), (30, -w), (30, w)),                    # the sharpened wood
+        rect(34, -w, 104, w),                                   # the body
+        round_rect(108, -w, 134, w, 6),                         # the eraser
+    ]
+    c = []
+    for p in parts:
+        c.append(ink(transform(p, 45, dx=2, dy=2)))
+    # A groove along the body.
+    c.append(hole(transform(rect(38, -3, 100, 3), 45, dx=2, dy=2)))
+    return c
+
+
+# code -> (glyph name, picture)
+PICTURES = [
+    (0x21, "pencil", pencil),
+    (0x24, "spectacles", spectacles),
+    (0x28, "telephone", phone),
+    (0x29, "phonelocation", phone_location),
+    (0x32, "page", page),
+    (0x3D, "floppy", floppy),
+    (0x4A, "smiley", smiley),
+]
+
+
+def notdef():
+    """The box shown for a character the font lacks."""
+    return [ink(rect(15, 0, 85, 100)), hole(rect(23, 8, 77, 92))]
+
+
+# ---------------------------------------------------------------- glyphs
+
+class Glyph:
+    def __init__(self, contours):
+        # Design units to font units, rounded once.
+        self.contours = [[(int(round(X0 + x * SCALE)), int(round(Y0 + y * SCALE)), on)
+                          for x, y, on in c] for c in contours]
+        self.bbox = self._bbox()
+
+    def _bbox(self):
+        """The bounding box of the outline itself (curve extremes, not the
+        off-curve points)."""
+        xs, ys = [], []
+        for c in self.contours:
+            n = len(c)
+            for i, (x, y, on) in enumerate(c):
+                if on:
+                    xs.append(x)
+                    ys.append(y)
+                    continue
+                px, py, pon = c[i - 1]
+                nx, ny, non = c[(i + 1) % n]
+                if not pon:
+                    px, py = (px + x) / 2, (py + y) / 2
+                if not non:
+                    nx, ny = (nx + x) / 2, (ny + y) / 2
+                for k in range(17):
+                    t = k / 16.0
+                    xs.append((1 - t) ** 2 * px + 2 * t * (1 - t) * x + t * t * nx)
+                    ys.append((1 - t) ** 2 * py + 2 * t * (1 - t) * y + t * t * ny)
+        if not xs:
+            return (0, 0, 0, 0)
+        return (int(math.floor(min(xs))), int(math.floor(min(ys))),
+                int(math.ceil(max(xs))), int(math.ceil(max(ys))))
+
+    def points(self):
+        return sum(len(c) for c in self.contours)
+
+    def encode(self):
+        if not self.contours:
+            return b""
+        xmin, ymin, xmax, ymax = self.bbox
+        out = struct.pack(">hhhhh", len(self.contours), xmin, ymin, xmax, ymax)
+        end = -1
+        for c in self.contours:
+            end += len(c)
+            out += struct.pack(">H", end)
+        out += struct.pack(">H", 0)  # no instructions
+        flags, xs, ys = b"", b"", b""
+        lx = ly = 0
+        for c in self.contours:
+            for x, y, on in c:
+                flags += bytes([1 if on else 0])
+                xs += struct.pack(">h", x - lx)
+                ys += struct.pack(">h", y - ly)
+                lx, ly = x, y
+        out += flags + xs + ys
+        return out + b"\0" * (-len(out) % 4)
+
+
+def build_glyphs():
+    glyphs = [(".notdef", Glyph(notdef())), ("space", Glyph([]))]
+    cmap = {0x20: 1}
+    for code, name, draw in PICTURES:
+        cmap[code] = len(glyphs)
+        glyphs.append((name, Glyph(draw())))
+    return glyphs, cmap
+
+
+# ---------------------------------------------------------------- tables
+
+def _checksum(data):
+    data += b"\0" * (-len(data) % 4)
+    return sum(struct.unpack(">%dI" % (len(data) // 4), data)) & 0xFFFFFFFF
+
+
+def _cmap(cmap):
+    # Windows looks a symbol font's characters up at U+F000 + the byte; the
+    # plain byte values are mapped as well for readers that use them as-is.
+    codes = sorted(set(list(cmap) + [0xF000 + c for c in cmap]))
+    glyph_of = lambda code: cmap[code & 0xFF]
+    segs = [(c, c, (glyph_of(c) - c) & 0xFFFF) for c in codes] + [(0xFFFF, 0xFFFF, 1)]
+    n = len(segs)
+    search = 2 ** int(math.floor(math.log2(n)))
+    body = struct.pack(">HHHH", 2 * n, 2 * search, int(math.log2(search)), 2 * n - 2 * search)
+    body += b"".join(struct.pack(">H", e) for _, e, _ in segs) + b"\0\0"
+    body += b"".join(struct.pack(">H", s) for s, _, _ in segs)
+    body += b"".join(struct.pack(">H", d) for _, _, d in segs)
+    body += b"\0\0" * n  # idRangeOffset: all deltas
+    fmt4 = struct.pack(">HHH", 4, 6 + len(body), 0) + body
+    # The old Macintosh table, one byte per code, for completeness.
+    fmt0 = struct.pack(">HHH", 0, 262, 0) + bytes(cmap.get(i, 0) for i in range(256))
+    header = struct.pack(">HH", 0, 2)
+    header += struct.pack(">HHI", 1, 0, 4 + 16)
+    header += struct.pack(">HHI", 3, 0, 4 + 16 + len(fmt0))
+    return header + fmt0 + fmt4
+
+
+def _name():
+    names = {
+        0: "Drawn for Kvarnis; free to use with the program.",
+        1: FAMILY,
+        2: "Regular",
+        3: FAMILY + " Regular " + VERSION,
+        4: FAMILY,
+        5: VERSION,
+        6: "KvarnisSymbols",
+    }
+    records, strings = [], b""
+    # Macintosh Roman, then Windows symbol encoding (UTF-16), sorted as
+    # readers expect.
+    for platform, encoding, language, codec in ((1, 0, 0, "latin-1"), (3, 0, 0x409, "utf-16-be")):
+        for nid in sorted(names):
+            s = names[nid].encode(codec)
+            records.append(struct.pack(">HHHHHH", platform, encoding, language, nid, len(s), len(strings)))
+            strings += s
+    header = struct.pack(">HHH", 0, len(records), 6 + 12 * len(records))
+    return header + b"".join(records) + strings
+
+
+def build_font():
+    glyphs, cmap = build_glyphs()
+    glyf, loca = b"", [0]
+    for _, g in glyphs:
+        glyf += g.encode()
+        loca.append(len(glyf))
+    boxes = [g.bbox for _, g in glyphs if g.contours]
+    xmin = min(b[0] for b in boxes)
+    ymin = min(b[1] for b in boxes)
+    xmax = max(b[2] for b in boxes)
+    ymax = max(b[3] for b in boxes)
+    assert ymax <= ASCENT and -ymin <= DESCENT, "a picture leaves the cell"
+    num = len(glyphs)
+
+    head = struct.pack(">IIIIHHqqhhhhHHhhh",
+                       0x00010000, 0x00010000, 0, 0x5F0F3CF5,
+                       0x000B, UPM, FIXED_DATE, FIXED_DATE,
+                       xmin, ymin, xmax, ymax,
+                       0, 8, 2, 1, 0)  # macStyle, lowestRecPPEM, direction hint, long loca
+    lsbs = [g.bbox[0] if g.contours else 0 for _, g in glyphs]
+    rsbs = [ADVANCE - g.bbox[2] for _, g in glyphs if g.contours]
+    hhea = struct.pack(">IhhhHhhhhhhhhhhhH",
+                       0x00010000, ASCENT, -DESCENT, 0, ADVANCE,
+                       min(lsbs), min(rsbs), xmax, 1, 0, 0,
+                       0, 0, 0, 0, 0, num)
+    hmtx = b"".join(struct.pack(">Hh", ADVANCE, lsb) for lsb in lsbs)
+    maxp = struct.pack(">IHHHHHHHHHHHHHH", 0x00010000, num,
+                       max(g.points() for _, g in glyphs), max(len(g.contours) for _, g in glyphs),
+                       0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0)
+    codes = sorted(0xF000 + c for c in cmap)
+    os2 = struct.pack(">HhHHHhhhhhhhhhhh10sIIII4sHHHhhhHHIIhhHHH",
+                      4, ADVANCE, 400, 5, 0,
+                      1434, 1331, 0, 283, 1434, 1331, 0, 977, 102, 512, 0,
+                      bytes([5, 0, 0, 0, 0, 0, 0, 0, 0, 0]),  # PANOSE: pictorial
+                      0, 0, 0, 0, b"KVRN", 0x0040, codes[0], codes[-1],
+                      ASCENT, -DESCENT, 0, ASCENT, DESCENT,
+                      1 << 31, 0,  # code pages: symbol character set
+                      0, 0, 0, 0x20, 0)
+    post = struct.pack(">IIhhIIIII", 0x00030000, 0, -200, 100, 0, 0, 0, 0, 0)
+    gasp = struct.pack(">HHHH", 1, 1, 0xFFFF, 0x000A)  # smooth at every size
+
+    tables = {
+        b"OS/2": os2, b"cmap": _cmap(cmap), b"gasp": gasp, b"glyf": glyf,
+        b"head": head, b"hhea": hhea, b"hmtx": hmtx,
+        b"loca": b"".join(struct.pack(">I", o) for o in loca),
+        b"maxp": maxp, b"name": _name(), b"post": post,
+    }
+    tags = sorted(tables)
+    n = len(tags)
+    search = 2 ** int(math.floor(math.log2(n)))
+    out = struct.pack(">IHHHH", 0x00010000, n, 16 * search, int(math.log2(search)), 16 * n - 16 * search)
+    offset = 12 + 16 * n
+    directory, data = b"", b""
+    head_offset = 0
+    for tag in tags:
+        t = tables[tag]
+        if tag == b"head":
+            head_offset = offset
+        directory += struct.pack(">4sIII", tag, _checksum(t), offset, len(t))
+        padded = t + b"\0" * (-len(t) % 4)
+        data += padded
+        offset += len(padded)
+    font = bytearray(out + directory + data)
+    adjust = (0xB1B0AFBA - _checksum(bytes(font))) & 0xFFFFFFFF
+    struct.pack_into(">I", font, head_offset + 8, adjust)
+    return bytes(font)
+
+
+def default_output():
+    here = os.path.dirname(os.path.abspath(__file__))
+    return os.path.join(here, "..", "..", "resources", "symfont", "KvarnisSymbols.ttf")
+
+
+def main(argv):
+    out = argv[1] if len(argv) > 1 else default_output()
+    os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
+    with open(out, "wb") as f:
+        f.write(build_font())
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
