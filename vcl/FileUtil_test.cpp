@@ -206,7 +206,7 @@ public:
     // options: e.g. "size=64k"; readOnly remounts it read-only after
     // `prepare` has put files in.
     Mounted(const std::string& options, bool readOnly, const std::function<void(const std::wstring&)>& prepare) {
-        unix_ = "/tmp/kv-mount-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
+        unix_ = "/tmp/" + testproc::UniqueName("kv-mount");
         ok_ = testproc::RunUnix("mkdir -p " + unix_ + " && mount -t tmpfs -o " + options + " tmpfs " + unix_) == 0;
         if (!ok_) return;
         mounted_ = true;

@@ -206,20 +206,30 @@ std::vector<uint8_t> CurrentDevMode(const std::wstring& device) {
     return result;
 }
 
+// The names of the printers the system knows.
+std::vector<std::wstring> PrinterNames();
+
 // Whether the system knows a printer of that name. Asking for the list also
 // brings the platform's list up to date with its print spooler (under Wine
 // a printer of the spooler shows only after the list was asked for).
 bool PrinterExists(const std::wstring& device) {
+    for (const std::wstring& name : PrinterNames())
+        if (_wcsicmp(name.c_str(), device.c_str()) == 0) return true;
+    return false;
+}
+
+std::vector<std::wstring> PrinterNames() {
+    std::vector<std::wstring> names;
     DWORD need = 0, count = 0;
     const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
     EnumPrintersW(flags, nullptr, 2, nullptr, 0, &need, &count);
-    if (need == 0) return false;
+    if (need == 0) return names;
     std::vector<BYTE> buffer(need);
-    if (!EnumPrintersW(flags, nullptr, 2, buffer.data(), need, &need, &count)) return false;
+    if (!EnumPrintersW(flags, nullptr, 2, buffer.data(), need, &need, &count)) return names;
     const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
     for (DWORD i = 0; i < count; ++i)
-        if (info[i].pPrinterName && _wcsicmp(info[i].pPrinterName, device.c_str()) == 0) return true;
-    return false;
+        if (info[i].pPrinterName) names.emplace_back(info[i].pPrinterName);
+    return names;
 }
 
 }  // namespace
@@ -239,6 +249,9 @@ DWORD PrintDialogFlags() {
 }
 
 bool ExecutePrintDialog(HWND owner, TPrinterChoice& choice) {
+    // With no printer at all there is nothing to choose; say so plainly
+    // rather than show an empty dialog.
+    if (PrinterNames().empty()) throw EPrinter("There is no default printer currently selected");
     PRINTDLGW pd{};
     pd.lStructSize = sizeof pd;
     pd.hwndOwner = owner;

@@ -196,7 +196,11 @@ TEST(PrintCopies, AnInterruptedJobIsAbortedAndTheRestIsNotPrinted) {
 
 // ------------------------------------------------- against a real spooler
 #ifdef _WIN32
+#include <commdlg.h>
 #include <winspool.h>
+
+#include <atomic>
+#include <thread>
 
 #include "MemoModel.h"
 #include "Win1251.h"
@@ -409,6 +413,89 @@ class UnknownPrinterIsAnError : public SpoolerJobs {
     }
 };
 
+BOOL CALLBACK FindDialog(HWND w, LPARAM p) {
+    wchar_t cls[16] = {};
+    GetClassNameW(w, cls, 16);
+    if (wcscmp(cls, L"#32770") == 0 && IsWindowVisible(w)) {
+        *reinterpret_cast<HWND*>(p) = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A visible dialog of the given thread, waited for up to `ms`.
+HWND WaitForDialog(DWORD thread, int ms) {
+    for (int waited = 0; waited < ms; waited += 20) {
+        HWND found = nullptr;
+        EnumThreadWindows(thread, FindDialog, reinterpret_cast<LPARAM>(&found));
+        if (found) return found;
+        Sleep(20);
+    }
+    return nullptr;
+}
+
+// Print dialog control ids.
+constexpr int kCopiesEdit = 0x482 /* edt3 */, kPrintToFile = 0x410 /* chx1 */, kPagesRadio = 0x422 /* rad3 */,
+              kSelectionRadio = 0x421 /* rad2 */;
+
+class PrintDialogOffersPrinterAndCopiesOnly : public SpoolerJobs {
+    void TestBody() override {
+        const DWORD self = GetCurrentThreadId();
+        bool toFileShown = true, pagesEnabled = true, selectionEnabled = true, seen = false;
+        std::thread driver([&] {
+            HWND dlg = WaitForDialog(self, 10000);
+            if (!dlg) return;
+            seen = true;
+            Sleep(100);
+            HWND toFile = GetDlgItem(dlg, kPrintToFile);
+            toFileShown = toFile && IsWindowVisible(toFile);
+            HWND pages = GetDlgItem(dlg, kPagesRadio);
+            pagesEnabled = pages && IsWindowEnabled(pages);
+            HWND selection = GetDlgItem(dlg, kSelectionRadio);
+            selectionEnabled = selection && IsWindowEnabled(selection);
+            SetDlgItemTextW(dlg, kCopiesEdit, L"3");
+            PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+        });
+        TPrinterChoice choice;
+        const bool ok = ExecutePrintDialog(nullptr, choice);
+        driver.join();
+        ASSERT_TRUE(seen) << "no print dialog appeared";
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(choice.Device, kPrinter);
+        EXPECT_EQ(choice.Copies, 3);
+        EXPECT_FALSE(toFileShown) << "print to file is offered";
+        EXPECT_FALSE(pagesEnabled) << "a page range is offered";
+        EXPECT_FALSE(selectionEnabled) << "printing the selection is offered";
+
+        // Printing with that choice still sends jobs of one copy each.
+        const int before = LastJobId();
+        Print(choice, choice.Copies, {"x"});
+        const auto jobs = NewJobs(before, 3);
+        ASSERT_EQ(jobs.size(), 3u);
+        for (const auto& job : jobs) EXPECT_EQ(job.Copies, 1);
+    }
+};
+
+class PrintDialogCancelled : public SpoolerJobs {
+    void TestBody() override {
+        const DWORD self = GetCurrentThreadId();
+        bool seen = false;
+        std::thread driver([&] {
+            HWND dlg = WaitForDialog(self, 10000);
+            if (!dlg) return;
+            seen = true;
+            PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+        });
+        TPrinterChoice choice;
+        choice.Copies = 7;
+        const bool ok = ExecutePrintDialog(nullptr, choice);
+        driver.join();
+        ASSERT_TRUE(seen);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(choice.Copies, 7);
+    }
+};
+
 class StoppedSpoolerIsAnError : public SpoolerJobs {
     void TestBody() override {
         const std::string scripts = testproc::SourceRoot() + "/tests/cups/";
@@ -418,13 +505,54 @@ class StoppedSpoolerIsAnError : public SpoolerJobs {
     }
 };
 
+
+// In a session whose spooler has no printer at all.
+class NoPrinterIsAnError : public testing::Test {
+    void TestBody() override {
+        // The print dialog is an error, and leaves no window behind
+        // (anything that does appear is closed and noted).
+        const DWORD self = GetCurrentThreadId();
+        std::atomic<bool> done{false};
+        bool windowShown = false;
+        std::thread watchdog([&] {
+            while (!done) {
+                if (HWND w = WaitForDialog(self, 100)) {
+                    windowShown = true;
+                    PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
+                    PostMessageW(w, WM_CLOSE, 0, 0);
+                }
+            }
+        });
+        TPrinterChoice choice;
+        std::string message = "no error";
+        bool chosen = false;
+        try {
+            chosen = ExecutePrintDialog(nullptr, choice);
+        } catch (const EPrinter& e) {
+            message = e.Message();
+        }
+        done = true;
+        watchdog.join();
+        EXPECT_FALSE(chosen);
+        EXPECT_EQ(message, "There is no default printer currently selected");
+        EXPECT_FALSE(windowShown);
+
+        // Printing on "the default printer" is the same error.
+        try {
+            PrintPane(TPrinterChoice{}, 1, [] { return 1; }, [](int) { return std::string("x"); });
+            ADD_FAILURE() << "no error";
+        } catch (const EPrinter& e) {
+            EXPECT_EQ(e.Message(), "There is no default printer currently selected");
+        }
+    }
+};
+
 // Runs the cases above in a child process whose environment points the
 // platform's printing at a private print server started for it.
 class PrivateServer : public testing::Test {
     void TestBody() override {
         const std::string source = testproc::SourceRoot();
-        const std::string dir =
-            "/tmp/kv-cups-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
+        const std::string dir = "/tmp/" + testproc::UniqueName("kv-cups");
         const int started = testproc::RunUnix(source + "/tests/cups/cups-start " + dir + " > " + dir + ".log 2>&1");
         const std::string log = testproc::ReadFile(testproc::WindowsPath(dir + ".log"));
         ASSERT_EQ(started, 0) << "the print server did not start: " << log;
@@ -440,6 +568,11 @@ class PrivateServer : public testing::Test {
             "PrintSpooler.*", {{"WINEPREFIX", prefix}, {"CUPS_SERVER", dir + "/cups.sock"}, {"KV_CUPS_DIR", dir}});
         testproc::RunUnix(source + "/tests/cups/cups-stop " + dir + "; rm -rf " + dir + " " + dir + ".log");
         EXPECT_EQ(code, 0) << "cases against the print server failed (their output is above)";
+
+        // A session whose spooler is not there at all: no printer defined.
+        const long none = testproc::RunSelf(
+            "PrintNoPrinter.*", {{"WINEPREFIX", prefix}, {"CUPS_SERVER", dir + "/none.sock"}, {"KV_CUPS_DIR", dir}});
+        EXPECT_EQ(none, 0) << "cases without a printer failed (their output is above)";
     }
 };
 
@@ -458,7 +591,10 @@ const bool kRegistered = [] {
         Register<LongTextRunsOntoASecondPage>("PrintSpooler", "LongTextRunsOntoASecondPage");
         Register<PrinterSettingsDoNotRepeatTheJob>("PrintSpooler", "PrinterSettingsDoNotRepeatTheJob");
         Register<UnknownPrinterIsAnError>("PrintSpooler", "UnknownPrinterIsAnError");
+        Register<PrintDialogOffersPrinterAndCopiesOnly>("PrintSpooler", "PrintDialogOffersPrinterAndCopiesOnly");
+        Register<PrintDialogCancelled>("PrintSpooler", "PrintDialogCancelled");
         Register<StoppedSpoolerIsAnError>("PrintSpooler", "StoppedSpoolerIsAnError");
+        Register<NoPrinterIsAnError>("PrintNoPrinter", "DialogAndDefaultPrinter");
     }
     return true;
 }();

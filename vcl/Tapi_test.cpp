@@ -149,7 +149,7 @@ protected:
     void SetUp() override {
         wchar_t temp[MAX_PATH];
         GetTempPathW(MAX_PATH, temp);
-        log_ = std::wstring(temp) + L"kv-tapi-" + std::to_wstring(GetCurrentProcessId()) + L".log";
+        log_ = std::wstring(temp) + Win1251ToWide(testproc::UniqueName("kv-tapi")) + L".log";
         DeleteFileW(log_.c_str());
         SetEnvironmentVariableW(L"KV_TAPI_LOG", log_.c_str());
         SetEnvironmentVariableW(L"KV_TAPI_RESULT", nullptr);

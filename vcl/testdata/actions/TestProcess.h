@@ -28,6 +28,16 @@ inline std::string SourceRoot() {
     return at == std::string::npos ? Env("KV_SOURCE_DIR") : here.substr(0, at);
 }
 
+// A name no other process uses, across Wine sessions too (each session
+// counts its process ids from the start, so those repeat).
+inline std::string UniqueName(const char* stem) {
+    static int serial = 0;
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    return std::string(stem) + "-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(now.QuadPart) + "-" +
+           std::to_string(++serial);
+}
+
 // A Unix path as Wine's drive Z: shows it.
 inline std::wstring WindowsPath(const std::string& unixPath) {
     std::wstring out = L"Z:";
@@ -70,9 +80,7 @@ inline bool WriteFile(const std::wstring& path, const std::string& bytes) {
 // waitable handle for a Unix program, so the command leaves its status in a
 // file of its own when it ends.
 inline int RunUnix(const std::string& command, DWORD timeoutMs = 120000) {
-    static int serial = 0;
-    const std::string marker = "/tmp/kv-run-" + std::to_string(GetCurrentProcessId()) + "-" +
-                               std::to_string(++serial) + ".status";
+    const std::string marker = "/tmp/" + UniqueName("kv-run") + ".status";
     const std::wstring markerPath = WindowsPath(marker);
     DeleteFileW(markerPath.c_str());
     const std::string script = "( " + command + " ); echo $? > " + marker + ".part; mv " + marker + ".part " + marker;
@@ -107,7 +115,7 @@ inline int RunSelf(const std::string& filter, const std::vector<std::pair<std::s
     GetModuleFileNameW(nullptr, exe, MAX_PATH);
     std::string exePath;
     for (const wchar_t* p = exe; *p; ++p) exePath += static_cast<char>(*p);
-    const std::string log = "/tmp/kv-child-" + std::to_string(GetCurrentProcessId()) + ".log";
+    const std::string log = "/tmp/" + UniqueName("kv-child") + ".log";
     std::string command;
     for (const auto& [name, value] : env) command += name + "='" + value + "' ";
     command += "wine '" + exePath + "' --gtest_filter='" + filter + "' > " + log + " 2>&1";
