@@ -3,6 +3,7 @@
 #include "Unit1.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 
 #include "directory/Directory.h"
+#include "vcl/FontSubst.h"
 #include "vcl/FormReader.h"
 #include "vcl/Memo.h"
 #include "vcl/Win1251.h"
@@ -39,7 +41,8 @@ struct TBox {
     bool windowVisible;  // whether the main window was on screen already
 };
 
-// The test starts in app/, before any test moves to its own folder.
+// The test starts in its run folder (testdata and the reference texts),
+// before any test moves to its own folder.
 const fs::path kSourceDir = fs::current_path();
 fs::path SourceDir() { return kSourceDir; }
 
@@ -117,6 +120,8 @@ std::vector<std::string> PaneLines(TMemo* memo) {
 class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
+        // As the program starts: the symbol font is settled before any form.
+        InstallSymbolFontStandIn();
         Application->SetTitle(kTitle);
         Application->MessageBoxHook = [this](const std::string& text, const std::string& caption, UINT flags) {
             boxes.push_back({text, caption, flags, form && form->HandleAllocated() && IsWindowVisible(form->Handle())});
@@ -259,10 +264,6 @@ TEST_F(MainWindow, WindowPropertiesComeFromTheDescription) {
     EXPECT_EQ(form->BoundEvents().at("OnCreate"), "FormCreate");
     EXPECT_EQ(form->BoundEvents().at("OnActivate"), "FormActivate");
     EXPECT_EQ(form->BoundEvents().at("OnMouseMove"), "FormMouseMove");
-    // The window's own background where no control lies is black.
-    HDC dc = GetDC(wnd);
-    EXPECT_EQ(GetPixel(dc, 30, 320) & 0xFFFFFF, 0u);
-    ReleaseDC(wnd, dc);
 }
 
 TEST_F(MainWindow, ControlsAreCreatedInOrderWithTheirGeometryTagsAndTabOrder) {
@@ -270,8 +271,10 @@ TEST_F(MainWindow, ControlsAreCreatedInOrderWithTheirGeometryTagsAndTabOrder) {
     CreateAndShow();
     std::vector<std::string> order;
     for (int i = 0; i < form->ComponentCount(); ++i) order.push_back(form->Components(i)->Name());
-    EXPECT_THAT(order, ElementsAre("Memo1", "Edit1", "StaticText1", "StaticText2", "Edit2", "StaticText3",
-                                   "Edit3", "Edit4", "StaticText4", "SaveDialog1", "PrintDialog1"));
+    EXPECT_THAT(order, ElementsAre("DravoltWallpaper1", "MinimizeBtn", "CloseBtn", "BackBtn", "NextBtn", "FindBtn",
+                                   "HelpBtn", "CallBtn", "CityCodeBtn", "FIDOZonebtn", "DravoltGradientButton1",
+                                   "DravoltGradientButton2", "Memo1", "Edit1", "StaticText1", "StaticText2", "Edit2",
+                                   "StaticText3", "Edit3", "Edit4", "StaticText4", "SaveDialog1", "PrintDialog1"));
 
     struct Control { TWinControl* control; int left, top, width, height, tag, tabOrder; };
     const Control controls[] = {
@@ -343,6 +346,9 @@ TEST_F(MainWindow, DescriptionWrittenBackReadsToTheSameForm) {
         if (dynamic_cast<TStaticText*>(c)) return "TStaticText";
         if (dynamic_cast<TSaveDialog*>(c)) return "TSaveDialog";
         if (dynamic_cast<TPrintDialog*>(c)) return "TPrintDialog";
+        if (dynamic_cast<TDravoltWallpaper*>(c)) return "TDravoltWallpaper";
+        if (dynamic_cast<TDravoltButton*>(c)) return "TDravoltButton";
+        if (dynamic_cast<TDravoltGradientButton*>(c)) return "TDravoltGradientButton";
         return "";
     };
     form = new TForm1(Application);  // as stored: no placement yet
@@ -657,4 +663,281 @@ TEST_F(MainWindow, DraggingTheBackgroundStartsTheSystemMove) {
     // The same drag on the pane is the pane's own (selection), not a move.
     SendMessageW(form->Memo1->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, 20));
     EXPECT_EQ(sent.size(), 1u);
+}
+
+// ---- The chrome: wallpaper, command buttons, Back and Next ----
+
+namespace {
+
+// The window's pixel at a client point, as the screen shows it.
+COLORREF ScreenPixel(HWND wnd, int x, int y) {
+    HDC dc = GetDC(wnd);
+    COLORREF c = GetPixel(dc, x, y) & 0xFFFFFF;
+    ReleaseDC(wnd, dc);
+    return c;
+}
+
+// How many pixels of a control's rectangle on screen have exactly `colour`.
+int PixelsOfColour(HWND wnd, const TRect& r, COLORREF colour) {
+    HDC dc = GetDC(wnd);
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x) n += (GetPixel(dc, x, y) & 0xFFFFFF) == colour;
+    ReleaseDC(wnd, dc);
+    return n;
+}
+
+std::vector<uint8_t> Pixels(TBitmap* b) {
+    std::vector<uint8_t> out;
+    for (int y = 0; y < b->Height(); ++y)
+        for (int x = 0; x < b->Width(); ++x) {
+            TColor c = b->PixelColor(x, y);
+            out.insert(out.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)});
+        }
+    return out;
+}
+
+constexpr COLORREF kScreenGreen = RGB(127, 143, 111);  // 6F8F7F, the pane's colour
+
+}  // namespace
+
+TEST_F(MainWindow, CommandButtonsHaveTheSharedSettingsAndTheirOwnPlaceCaptionFontHintAndHandler) {
+    WithDirectory();
+    Create();
+    struct Button {
+        TDravoltGradientButton* button;
+        int left, top;
+        const char* caption;
+        const char* font;
+        TFontCharset charset;
+        int height;
+        bool bold;
+        const wchar_t* hint;
+        const char* onClick;
+    };
+    const Button buttons[] = {
+        {form->FindBtn, 12, 32, "$", "Wingdings", SYMBOL_CHARSET, -16, false, L"Найти", "BitBtn1Click"},
+        {form->CallBtn, 12, 64, "(", "Wingdings", SYMBOL_CHARSET, -19, false, L"Звонить", "CallBtnClick"},
+        {form->CityCodeBtn, 12, 96, ")", "Wingdings", SYMBOL_CHARSET, -19, false, L"Коды городов", "CityCodeBtnClick"},
+        {form->FIDOZonebtn, 12, 128, "J", "Wingdings", SYMBOL_CHARSET, -19, false, L"Зоны FIDO", "FIDOZonebtnClick"},
+        {form->HelpBtn, 12, 160, "2", "Wingdings", SYMBOL_CHARSET, -19, false, L"Помощь", "HelpBtnClick"},
+        {form->DravoltGradientButton1, 12, 192, "=", "Wingdings", SYMBOL_CHARSET, -19, false, L"Сохранить как...",
+         "DravoltGradientButton1Click"},
+        {form->DravoltGradientButton2, 12, 224, "!", "Wingdings", SYMBOL_CHARSET, -19, false, L"Печать...",
+         "DravoltGradientButton2Click"},
+        {form->CloseBtn, 620, 32, "X", "Arial", ANSI_CHARSET, -16, true, L"Закрыть", "CloseBtnClick"},
+        {form->MinimizeBtn, 620, 64, "_", "Arial", ANSI_CHARSET, -16, true, L"Свернуть", "MinimizeBtnClick"},
+    };
+    for (const Button& b : buttons) {
+        ASSERT_NE(b.button, nullptr);
+        SCOPED_TRACE(b.button->Name());
+        TDravoltGradientButton* g = b.button;
+        EXPECT_EQ(g->BoundsRect(), Bounds(b.left, b.top, 25, 25));
+        EXPECT_EQ(g->Parent(), form);
+        EXPECT_EQ(g->Caption(), b.caption);
+        EXPECT_EQ(g->Font()->Name(), b.font);
+        EXPECT_EQ(g->Font()->Charset(), b.charset);
+        EXPECT_EQ(g->Font()->Height(), b.height);
+        EXPECT_EQ(g->Font()->Style().Contains(fsBold), b.bold);
+        EXPECT_EQ(g->Font()->Color(), clWindowText);
+        EXPECT_FALSE(g->ParentFont());
+        EXPECT_EQ(g->Hint(), cp(b.hint));
+        EXPECT_TRUE(g->ShowHint());
+        EXPECT_EQ(g->LightColor(), clBtnHighlight);
+        EXPECT_EQ(g->ShadowColor(), clBlack);
+        EXPECT_TRUE(g->Vertical());
+        EXPECT_EQ(g->Layout(), blGlyphTop);
+        EXPECT_EQ(g->GroupIndex(), 0);
+        EXPECT_FALSE(g->WindowCaption());
+        EXPECT_TRUE(g->GrayedInactive());
+        EXPECT_FALSE(g->Flat());
+        EXPECT_EQ(g->Glyph()->Height(), 0);
+        EXPECT_EQ(g->DropDownMenu(), nullptr);
+        EXPECT_FALSE(g->Down());
+        const auto& events = g->BoundEvents();
+        EXPECT_EQ(events.at("OnClick"), b.onClick);
+        EXPECT_EQ(events.at("OnMouseEnter"), "MinimizeBtnMouseEnter");
+        EXPECT_EQ(events.at("OnMouseLeave"), "MinimizeBtnMouseLeave");
+        EXPECT_EQ(events.size(), 3u);
+    }
+}
+
+TEST_F(MainWindow, WallpaperCoversTheWindowWithTheScreenAreaInThePaneColour) {
+    WithDirectory();
+    CreateAndShow();
+    TDravoltWallpaper* w = form->DravoltWallpaper1;
+    EXPECT_EQ(w->Align(), alClient);
+    EXPECT_EQ(w->BoundsRect(), Bounds(0, 0, 652, 413));
+    EXPECT_EQ(w->TransColor(), TColor(0x02000000));
+    EXPECT_EQ(w->BoundEvents().at("OnMouseMove"), "FormMouseMove");
+    EXPECT_EQ(w->BoundEvents().size(), 1u);
+    TBitmap* pic = w->Image();
+    ASSERT_EQ(pic->Width(), 643);
+    ASSERT_EQ(pic->Height(), 402);
+    EXPECT_EQ(pic->PixelFormat(), pf8bit);
+    // The screen area: 549 x 264 at (63, 39), exactly the pane's colour, and
+    // the frame just outside it is not.
+    for (int y = 39; y < 39 + 264; ++y)
+        for (int x = 63; x < 63 + 549; ++x)
+            if (pic->PixelColor(x, y) != TColor(kScreenGreen)) FAIL() << "picture pixel " << x << "," << y;
+    for (auto [x, y] : {std::pair{62, 100}, {612, 100}, {300, 38}, {300, 303}})
+        EXPECT_NE(pic->PixelColor(x, y), TColor(kScreenGreen)) << x << "," << y;
+
+    // On screen: the pane merges into the picture, and the strips at the
+    // right and the bottom repeat the picture's left and top edges.
+    HWND wnd = form->Handle();
+    EXPECT_EQ(ScreenPixel(wnd, 63, 150), kScreenGreen);   // picture, left of the pane
+    EXPECT_EQ(ScreenPixel(wnd, 300, 301), kScreenGreen);  // picture, below the pane
+    EXPECT_EQ(ScreenPixel(wnd, 300, 150), kScreenGreen);  // the empty pane itself
+    struct Probe { int x, y, px, py; };
+    const Probe probes[] = {
+        {30, 330, 30, 330}, {600, 20, 600, 20}, {645, 10, 2, 10}, {651, 200, 8, 200},
+        {10, 405, 10, 3}, {300, 412, 300, 10}, {648, 408, 5, 6}, {230, 337, 230, 337},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(ScreenPixel(wnd, p.x, p.y), COLORREF(pic->PixelColor(p.px, p.py))) << p.x << "," << p.y;
+}
+
+TEST_F(MainWindow, BackAndNextCarryFourPicturesAndStepTheHistoryWhenClicked) {
+    WithDirectory();
+    CreateAndShow();
+    struct Pictured { TDravoltButton* button; int left; const char* onClick; };
+    for (const Pictured& p : {Pictured{form->BackBtn, 248, "BackBtnClick"}, Pictured{form->NextBtn, 344, "NextBtnClick"}}) {
+        SCOPED_TRACE(p.button->Name());
+        TDravoltButton* b = p.button;
+        EXPECT_EQ(b->BoundsRect(), Bounds(p.left, 328, 60, 18));
+        EXPECT_TRUE(b->Stretch());
+        EXPECT_FALSE(b->Transparent());
+        EXPECT_EQ(b->TransparentColor(), clWhite);
+        EXPECT_TRUE(b->Hint().empty());
+        EXPECT_EQ(b->BoundEvents().at("OnClick"), p.onClick);
+        for (TBitmap* pic : {b->UpImage(), b->DownImage(), b->MouseOverImage(), b->DisabledImage()}) {
+            EXPECT_EQ(pic->Width(), 31);
+            EXPECT_EQ(pic->Height(), 23);
+            EXPECT_EQ(pic->PixelFormat(), pf24bit);
+        }
+        EXPECT_EQ(Pixels(b->DisabledImage()), Pixels(b->UpImage()));
+        EXPECT_NE(Pixels(b->DownImage()), Pixels(b->UpImage()));
+        EXPECT_NE(Pixels(b->MouseOverImage()), Pixels(b->UpImage()));
+    }
+    // Clicked with the mouse: the history cursor moves and the fields follow.
+    Search("45", "", "", "");
+    Search("", "", "", cp(L"ШКОЛА"));
+    HWND wnd = form->Handle();
+    auto click = [&](int x, int y) {
+        SendMessageW(wnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        Pump();
+    };
+    click(278, 337);
+    EXPECT_EQ(form->HistoryPos, 9);
+    EXPECT_EQ(Fields(), (std::vector<std::string>{"45", "", "", ""}));
+    click(374, 337);
+    EXPECT_EQ(form->HistoryPos, 10);
+    EXPECT_EQ(Fields(), (std::vector<std::string>{"", "", "", cp(L"ШКОЛА")}));
+}
+
+TEST_F(MainWindow, HoverTurnsACommandButtonsSymbolYellowAndLeavingTurnsItBlack) {
+    WithDirectory();
+    CreateAndShow();
+    HWND wnd = form->Handle();
+    const COLORREF yellow = RGB(255, 255, 0);
+    auto move = [&](int x, int y) {
+        SendMessageW(wnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        Pump();
+        UpdateWindow(wnd);
+    };
+    TDravoltGradientButton *find = form->FindBtn, *call = form->CallBtn, *close = form->CloseBtn;
+    move(30, 330);  // the wallpaper
+    EXPECT_EQ(PixelsOfColour(wnd, find->BoundsRect(), yellow), 0);
+
+    move(24, 44);  // onto FindBtn
+    EXPECT_EQ(find->Font()->Color(), clYellow);
+    EXPECT_GT(PixelsOfColour(wnd, find->BoundsRect(), yellow), 5);
+
+    move(24, 76);  // straight onto CallBtn
+    EXPECT_EQ(find->Font()->Color(), clBlack);
+    EXPECT_EQ(PixelsOfColour(wnd, find->BoundsRect(), yellow), 0);
+    EXPECT_EQ(call->Font()->Color(), clYellow);
+    EXPECT_GT(PixelsOfColour(wnd, call->BoundsRect(), yellow), 5);
+
+    move(632, 44);  // across the window onto CloseBtn
+    EXPECT_EQ(call->Font()->Color(), clBlack);
+    EXPECT_EQ(close->Font()->Color(), clYellow);
+    EXPECT_GT(PixelsOfColour(wnd, close->BoundsRect(), yellow), 5);
+    move(600, 200);
+    // Black, not the window-text colour it had before.
+    EXPECT_EQ(close->Font()->Color(), clBlack);
+    EXPECT_NE(close->Font()->Color(), clWindowText);
+    EXPECT_EQ(form->HelpBtn->Font()->Color(), clWindowText);  // never pointed at
+}
+
+TEST_F(MainWindow, CommandButtonsRunTheirHandlersWhenClicked) {
+    WithDirectory();
+    CreateAndShow();
+    HWND wnd = form->Handle();
+    std::vector<std::pair<std::string, bool>> calls;  // seam, pressed look while it ran
+    TForm1::Seams.Minimize = [&] { calls.emplace_back("minimise", form->MinimizeBtn->PressedLook()); };
+    TForm1::Seams.Terminate = [&] {
+        calls.emplace_back("terminate", form->CloseBtn->PressedLook());
+        EXPECT_EQ(form->CloseBtn->Font()->Color(), clYellow);  // still under the pointer
+    };
+    auto click = [&](TControl* c) {
+        const int x = c->Left() + 12, y = c->Top() + 12;
+        SendMessageW(wnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        Pump();
+        SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        Pump();
+    };
+    struct Text { TControl* button; const char* first; };
+    // The reference texts of the folder the test started in (its testdata
+    // fixtures), each told apart by its first line.
+    for (const Text& t : {Text{form->HelpBtn, "HELP FIXTURE"}, Text{form->CityCodeBtn, "CODE FIXTURE"},
+                          Text{form->FIDOZonebtn, "FIDO FIXTURE"}}) {
+        SCOPED_TRACE(t.button->Name());
+        click(t.button);
+        EXPECT_THAT(PaneLines(form->Memo1), ElementsAre(t.first, "second line"));
+    }
+    form->Edit1->SetText("45");
+    click(form->FindBtn);
+    EXPECT_THAT(PaneLines(form->Memo1), ElementsAre(L1, L3, L5));
+    EXPECT_EQ(form->History[10], (THistoryRec{"45", "", "", ""}));
+    EXPECT_TRUE(calls.empty());
+
+    click(form->MinimizeBtn);
+    click(form->CloseBtn);
+    EXPECT_THAT(calls, ElementsAre(std::pair<std::string, bool>{"minimise", true},
+                                   std::pair<std::string, bool>{"terminate", true}));
+    // None of them took the focus from the field, nor reported an error.
+    EXPECT_EQ(GetFocus(), form->Edit2->Handle());
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainWindow, CommandButtonsShowTheirHintsAndBackAndNextNone) {
+    WithDirectory();
+    CreateAndShow();
+    HWND wnd = form->Handle();
+    SendMessageW(wnd, WM_MOUSEMOVE, 0, MAKELPARAM(30, 330));
+    Pump();
+    HWND tip = form->ToolTipHandle();
+    ASSERT_NE(tip, nullptr);
+    // Each tool: the rectangle it answers to and its text.
+    std::vector<std::pair<TRect, std::string>> tools;
+    const int n = static_cast<int>(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        wchar_t text[80] = {};
+        TTTOOLINFOW ti{};
+        ti.cbSize = sizeof(ti);
+        ti.lpszText = text;
+        ASSERT_TRUE(SendMessageW(tip, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(&ti)));
+        tools.emplace_back(TRect{ti.rect.left, ti.rect.top, ti.rect.right, ti.rect.bottom}, WideToWin1251(text));
+    }
+    std::vector<std::pair<TRect, std::string>> expected;
+    for (TDravoltGradientButton* b : {form->MinimizeBtn, form->CloseBtn, form->FindBtn, form->HelpBtn, form->CallBtn,
+                                      form->CityCodeBtn, form->FIDOZonebtn, form->DravoltGradientButton1,
+                                      form->DravoltGradientButton2})
+        expected.emplace_back(b->BoundsRect(), b->Hint());
+    EXPECT_THAT(tools, ::testing::UnorderedElementsAreArray(expected));
 }
