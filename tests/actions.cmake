@@ -20,6 +20,26 @@ if(KV_WIN32)
                           RUNTIME_OUTPUT_DIRECTORY $<TARGET_FILE_DIR:Tapi_test>)
     add_dependencies(Tapi_test kv_tapi32_standin)
   endif()
+
+  # The result pane's commands through the main window.
+  if(TARGET kv_app AND EXISTS ${kv_actions_root}/app/Unit1Actions_test.cpp AND NOT TARGET Unit1Actions_test)
+    file(GLOB kv_actions_rc CONFIGURE_DEPENDS ${kv_actions_root}/resources/*.rc)
+    set(kv_actions_main_rc ${kv_actions_root}/resources/kvarnis.rc)
+    file(GLOB kv_actions_art CONFIGURE_DEPENDS ${kv_actions_root}/resources/art/*)
+    set_source_files_properties(${kv_actions_main_rc} PROPERTIES OBJECT_DEPENDS
+      "${kv_actions_root}/resources/Unit1.dfm;${kv_actions_root}/resources/kvarnis.manifest;${kv_actions_art}")
+    set_property(SOURCE ${kv_actions_main_rc} APPEND PROPERTY COMPILE_DEFINITIONS
+      KV_VERSION_MAJOR=${PROJECT_VERSION_MAJOR} KV_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+      KV_VERSION_PATCH=${PROJECT_VERSION_PATCH})
+    # Started in its fixture folder: the reference texts are read from the
+    # folder a program starts in.
+    kv_test(Unit1Actions_test SOURCES ${kv_actions_root}/app/Unit1Actions_test.cpp ${kv_actions_rc}
+            LIBS kv_app GUI WORKDIR ${kv_actions_vcl}/testdata/actions/form)
+    add_dependencies(Unit1Actions_test kv_tapi32_standin)
+    add_custom_command(TARGET Unit1Actions_test POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:kv_tapi32_standin>
+              $<TARGET_FILE_DIR:Unit1Actions_test>)
+  endif()
 else()
   # The plain logic: page layout, copies, line breaks, the number text.
   add_library(kv_actions_plain STATIC ${kv_actions_vcl}/Printers.cpp ${kv_actions_vcl}/FileUtil.cpp

@@ -1,0 +1,386 @@
+// The result pane's commands through the main window under Wine: the real
+// form from its description, the real save and print dialogs, the stand-in
+// call service loaded in place of the system's, and a private print server.
+#include "Unit1.h"
+
+#include <windows.h>
+#include <commdlg.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "directory/Directory.h"
+#include "vcl/FileUtil.h"
+#include "vcl/FontSubst.h"
+#include "vcl/Memo.h"
+#include "vcl/Tapi.h"
+#include "vcl/Win1251.h"
+#include "vcl/testdata/actions/TestProcess.h"
+
+namespace {
+
+std::string cp(const wchar_t* text) { return WideToWin1251(text); }
+
+const std::string kTitle = cp(L"Кварнис");
+
+std::wstring CurrentDir() {
+    wchar_t buffer[MAX_PATH];
+    return std::wstring(buffer, GetCurrentDirectoryW(MAX_PATH, buffer));
+}
+
+// The folder the test started in: its fixtures, tel.txt and two of the three
+// reference texts (FIDO.txt is missing on purpose).
+const std::wstring kStart = CurrentDir();
+
+// The fixture directory's entries; the second is wider than the pane.
+const std::string kHit1 = cp(L"45-10-01 К ПЕТРОВ П.П.");
+const std::string kHit2 = cp(
+    L"45-20-02 О ОБЛАСТНОЕ ГОСУДАРСТВЕННОЕ УЧРЕЖДЕНИЕ ЗДРАВООХРАНЕНИЯ ГОРОДСКАЯ КЛИНИЧЕСКАЯ БОЛЬНИЦА НОМЕР ДВА "
+    L"ПРИЕМНОЕ ОТДЕЛЕНИЕ");
+const std::string kHit3 = cp(L"45-30-03 К СИДОРОВ С.С.");
+
+void Pump(int rounds = 5) {
+    for (int i = 0; i < rounds; ++i) {
+        Application->ProcessMessages();
+        Sleep(5);
+    }
+}
+
+struct TBox {
+    std::string text, caption;
+    UINT flags;
+};
+
+BOOL CALLBACK FindDialog(HWND w, LPARAM p) {
+    wchar_t cls[16] = {};
+    GetClassNameW(w, cls, 16);
+    if (wcscmp(cls, L"#32770") == 0 && IsWindowVisible(w)) {
+        *reinterpret_cast<HWND*>(p) = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A visible dialog of the given thread, waited for up to `ms`.
+HWND WaitForDialog(DWORD thread, int ms) {
+    for (int waited = 0; waited < ms; waited += 20) {
+        HWND found = nullptr;
+        EnumThreadWindows(thread, FindDialog, reinterpret_cast<LPARAM>(&found));
+        if (found) return found;
+        Sleep(20);
+    }
+    return nullptr;
+}
+
+class PaneCommands : public testing::Test {
+protected:
+    void SetUp() override {
+        InstallSymbolFontStandIn();
+        Application->SetTitle(kTitle);
+        Application->MessageBoxHook = [this](const std::string& text, const std::string& caption, UINT flags) {
+            boxes.push_back({text, caption, flags});
+            return IDOK;
+        };
+        TForm1::Seams.LoadLayout = [](LPCSTR, UINT) { return HKL(nullptr); };
+        Screen->SetSizeForTest(1024, 768);
+        SetCurrentDirectoryW(kStart.c_str());
+        ResetDirectory();
+        form = new TForm1(Application);
+        form->DoCreate();
+        form->ShowForm();
+        SetForegroundWindow(form->Handle());
+        Pump(20);
+        ASSERT_TRUE(boxes.empty()) << boxes.front().text;
+    }
+
+    void TearDown() override {
+        delete form;
+        form = nullptr;
+        Pump();
+        Application->MessageBoxHook = nullptr;
+        TForm1::Seams = TForm1::TSeams{};
+        SetCurrentDirectoryW(kStart.c_str());
+    }
+
+    // A click on a command button, as the mouse gives it; an error of its
+    // handler reaches the error box.
+    void Click(TControl* c) {
+        HWND wnd = form->Handle();
+        const int x = c->Left() + 12, y = c->Top() + 12;
+        SendMessageW(wnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        Pump();
+        SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        Pump();
+    }
+
+    // The same, while `drive` handles the dialog the click opens (from
+    // another thread, as a person at the keyboard would).
+    void ClickWithDialog(TControl* c, const std::function<void(HWND)>& drive, bool* seen = nullptr) {
+        const DWORD self = GetCurrentThreadId();
+        std::thread driver([&] {
+            HWND dlg = WaitForDialog(self, 10000);
+            if (seen) *seen = dlg != nullptr;
+            if (dlg) {
+                Sleep(100);
+                drive(dlg);
+            }
+        });
+        Click(c);
+        driver.join();
+        Pump();
+    }
+
+    void Search(const std::string& phone) {
+        form->Edit1->SetText(phone);
+        form->Edit2->SetText("");
+        form->Edit3->SetText("");
+        form->Edit4->SetText("");
+        form->BitBtn1Click(nullptr);
+    }
+
+    std::vector<std::string> PaneLines() const {
+        std::vector<std::string> lines;
+        for (int i = 0; i < form->Memo1->Lines->Count(); ++i) lines.push_back(form->Memo1->Lines->Strings(i));
+        return lines;
+    }
+
+    TForm1* form = nullptr;
+    std::vector<TBox> boxes;
+};
+
+// ----------------------------------------------------------- reference texts
+
+TEST_F(PaneCommands, ReferenceTextReplacesThePaneAndTheSameButtonAgainLeavesItAlone) {
+    Search("45");
+    const THistoryRec newest = form->History[10];
+    ASSERT_EQ(form->Memo1->Lines->Count(), 4);  // three hits, one of them on two display lines
+
+    Click(form->HelpBtn);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(form->Memo1->Text(), cp(L"Справка\r\nвторая строка\r\n\r\nтретья\r\n"));  // LF-only in the file
+    EXPECT_EQ(form->Memo1->SelStart(), 0);
+
+    form->Memo1->SetSel(3, 9);
+    Click(form->HelpBtn);
+    EXPECT_EQ(form->Memo1->SelStart(), 3);
+    EXPECT_EQ(form->Memo1->SelLength(), 6);
+
+    Click(form->CityCodeBtn);
+    EXPECT_EQ(form->Memo1->Text(), "CODES\r\n8-095 MOSCOW\r\n");
+    // The query fields and the history are not touched.
+    EXPECT_EQ(form->Edit1->Text(), "45");
+    EXPECT_EQ(form->History[10], newest);
+    EXPECT_EQ(form->HistoryPos, 10);
+}
+
+TEST_F(PaneCommands, AMissingReferenceTextIsReportedAndThePaneKeepsItsText) {
+    Search("45");
+    const std::string before = form->Memo1->Text();
+    Click(form->FIDOZonebtn);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Cannot open file FIDO.txt.");
+    EXPECT_EQ(boxes[0].caption, kTitle);
+    EXPECT_EQ(form->Memo1->Text(), before);
+}
+
+TEST_F(PaneCommands, ReferenceTextsComeFromTheStartFolderWhereverTheCurrentDirectoryWent) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    ASSERT_TRUE(SetCurrentDirectoryW(temp));
+    Click(form->CityCodeBtn);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    EXPECT_EQ(form->Memo1->Text(), "CODES\r\n8-095 MOSCOW\r\n");
+}
+
+// -------------------------------------------------------------------- saving
+
+TEST_F(PaneCommands, SavingWritesThePaneTextAndOffersTheNameAgain) {
+    Search("45");
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + Win1251ToWide(testproc::UniqueName("kv-save"));
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring file = folder + L"\\hits.txt";
+
+    bool seen = false;
+    ClickWithDialog(
+        form->DravoltGradientButton1,
+        [&](HWND dlg) {
+            SendMessageW(dlg, CDM_SETCONTROLTEXT, 0x047c, reinterpret_cast<LPARAM>((folder + L"\\hits").c_str()));
+            SendMessageW(dlg, CDM_SETCONTROLTEXT, 0x0480, reinterpret_cast<LPARAM>((folder + L"\\hits").c_str()));
+            PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+        },
+        &seen);
+    ASSERT_TRUE(seen) << "no save dialog";
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    EXPECT_EQ(testproc::ReadFile(file), kHit1 + "\r\n" + kHit2 + "\r\n" + kHit3 + "\r\n");
+    EXPECT_EQ(CurrentDir(), kStart);
+
+    // Again, over the same file without a question; the dialog offers the
+    // name chosen last. An empty pane gives an empty file.
+    form->Memo1->Lines->Clear();
+    std::wstring offered;
+    ClickWithDialog(form->DravoltGradientButton1, [&](HWND dlg) {
+        wchar_t name[MAX_PATH] = {};
+        SendMessageW(dlg, CDM_GETSPEC, MAX_PATH, reinterpret_cast<LPARAM>(name));
+        offered = name;
+        PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(offered, L"hits.txt");
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    EXPECT_EQ(testproc::ReadFile(file), "");
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    EXPECT_TRUE(GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data));
+
+    // Cancel writes nothing.
+    Search("45");
+    ClickWithDialog(form->DravoltGradientButton1, [](HWND dlg) { PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_EQ(testproc::ReadFile(file), "");
+    EXPECT_TRUE(boxes.empty());
+
+    DeleteFileW(file.c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
+TEST_F(PaneCommands, SavingIntoAFolderThatDoesNotExistIsReported) {
+    Search("45");
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring file = std::wstring(temp) + L"kv-no-such-folder\\hits.txt";
+    ClickWithDialog(form->DravoltGradientButton1, [&](HWND dlg) {
+        SendMessageW(dlg, CDM_SETCONTROLTEXT, 0x047c, reinterpret_cast<LPARAM>(file.c_str()));
+        SendMessageW(dlg, CDM_SETCONTROLTEXT, 0x0480, reinterpret_cast<LPARAM>(file.c_str()));
+        PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+        // Wine's dialog may itself say the folder is not there; close that.
+        for (int i = 0; i < 50; ++i) {
+            Sleep(40);
+            HWND box = nullptr;
+            EnumThreadWindows(GetWindowThreadProcessId(dlg, nullptr), FindDialog, reinterpret_cast<LPARAM>(&box));
+            if (!box) return;
+            if (box != dlg) PostMessageW(box, WM_COMMAND, IDOK, 0);
+            else if (i > 10) PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+        }
+    });
+    if (boxes.empty()) GTEST_SKIP() << "the save dialog itself refused the missing folder";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Cannot create file " + WideToWin1251(file) + ".");
+}
+
+// ------------------------------------------------------------------- dialing
+
+// Cases run with the stand-in tapi32.dll in place of the system's (see
+// RunsWithTheStandIn below): each records the requests it received.
+class Dialing : public PaneCommands {
+protected:
+    void SetUp() override {
+        PaneCommands::SetUp();
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        log_ = std::wstring(temp) + Win1251ToWide(testproc::UniqueName("kv-tapi")) + L".log";
+        SetEnvironmentVariableW(L"KV_TAPI_LOG", log_.c_str());
+        SetEnvironmentVariableW(L"KV_TAPI_RESULT", nullptr);
+    }
+    void TearDown() override {
+        DeleteFileW(log_.c_str());
+        PaneCommands::TearDown();
+    }
+    // The destinations requested so far, in order.
+    std::vector<std::string> Requests() const {
+        std::vector<std::string> out;
+        const std::string log = testproc::ReadFile(log_);
+        size_t pos = 0;
+        while (pos < log.size()) {
+            const size_t bar = log.find('|', pos), eol = log.find('\n', pos);
+            if (bar == std::string::npos || eol == std::string::npos) break;
+            std::string dest;
+            for (size_t i = pos; i + 1 < bar; i += 2) dest += static_cast<char>(std::stoi(log.substr(i, 2), nullptr, 16));
+            EXPECT_EQ(log.substr(bar, eol - bar), "|-|-|-");
+            out.push_back(dest);
+            pos = eol + 1;
+        }
+        return out;
+    }
+
+private:
+    std::wstring log_;
+};
+
+class DialsTheLineUnderTheCaret : public Dialing {
+    void TestBody() override {
+        Search("45");
+        ASSERT_EQ(PaneLines().size(), 4u);
+        std::vector<std::string> expected;
+        auto dial = [&](const std::string& number) {
+            Click(form->CallBtn);
+            expected.push_back(number);
+        };
+        dial("");  // right after a search the caret is behind the last hit
+        const TMemoModel& pane = form->Memo1->Model();
+        const int inSecond = static_cast<int>(pane.LineStart(2)) + 5;
+        form->Memo1->SetSel(inSecond, inSecond);
+        dial(PaneLines()[2].substr(0, 8));  // the continuation, not the number
+        const int hit3 = static_cast<int>(pane.LineStart(3));
+        form->Memo1->SetSel(hit3 + 2, 3);  // made backwards, from hit 3 up into hit 1
+        dial(kHit1.substr(0, 8));
+        form->Memo1->SetSel(hit3 + 1, hit3 + 1);
+        dial(kHit3.substr(0, 8));
+        Click(form->CityCodeBtn);
+        dial("CODES");  // a reference text, shorter than eight: the caret is at its start
+        EXPECT_EQ(Requests(), expected);
+        EXPECT_TRUE(boxes.empty());
+    }
+};
+
+class ARefusalIsToldOnce : public Dialing {
+    void TestBody() override {
+        Search("45");
+        form->Memo1->SetSel(0, 0);
+        SetEnvironmentVariableW(L"KV_TAPI_RESULT", L"-2");
+        const std::string before = form->Memo1->Text();
+        Click(form->CallBtn);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, cp(L"Не могу связаться с абонентом!"));
+        EXPECT_EQ(boxes[0].caption, kTitle);
+        EXPECT_EQ(boxes[0].flags & (MB_ICONMASK | MB_TYPEMASK), static_cast<UINT>(MB_OK));
+        EXPECT_EQ(Requests(), std::vector<std::string>{kHit1.substr(0, 8)});
+        EXPECT_EQ(form->Memo1->Text(), before);
+    }
+};
+
+class RunsWithTheStandIn : public testing::Test {
+    void TestBody() override {
+        wchar_t exe[MAX_PATH];
+        GetModuleFileNameW(nullptr, exe, MAX_PATH);
+        std::wstring dll = exe;
+        dll = dll.substr(0, dll.find_last_of(L"\\/") + 1) + L"tapi32.dll";
+        ASSERT_NE(GetFileAttributesW(dll.c_str()), INVALID_FILE_ATTRIBUTES)
+            << "the stand-in tapi32.dll is not beside the test (it is built by tests/actions.cmake)";
+        EXPECT_EQ(testproc::RunSelf("WindowDialing.*",
+                                    {{"WINEDLLOVERRIDES", "mscoree,mshtml=;tapi32=n"}, {"KV_TAPI_CHILD", "1"}}),
+                  0)
+            << "dialing through the window failed (its output is above)";
+    }
+};
+
+template <class T>
+void Register(const char* suite, const char* name) {
+    testing::RegisterTest(suite, name, nullptr, nullptr, __FILE__, __LINE__, []() -> testing::Test* { return new T; });
+}
+
+const bool kRegistered = [] {
+    if (testproc::Env("KV_TAPI_CHILD").empty()) {
+        Register<RunsWithTheStandIn>("WindowDialingRun", "WithTheStandInLibrary");
+    } else {
+        Register<DialsTheLineUnderTheCaret>("WindowDialing", "DialsTheLineUnderTheCaret");
+        Register<ARefusalIsToldOnce>("WindowDialing", "ARefusalIsToldOnce");
+    }
+    return true;
+}();
+
+}  // namespace
