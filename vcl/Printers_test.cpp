@@ -204,10 +204,12 @@ TEST(PrintCopies, AnInterruptedJobIsAbortedAndTheRestIsNotPrinted) {
 
 #include "MemoModel.h"
 #include "Win1251.h"
+#include "testdata/actions/Spooler.h"
 #include "testdata/actions/TestProcess.h"
 
 namespace {
 
+using spooler::TSpooledJob;
 const wchar_t kPrinter[] = L"KvarnisTest";
 
 std::string Utf8(const std::string& win1251) {
@@ -219,79 +221,16 @@ std::string Utf8(const std::string& win1251) {
     return out;
 }
 
-struct TSpooledJob {
-    int Id = 0;
-    int State = 0;   // 9: completed
-    int Copies = 0;  // what the job asked the spooler for
-    std::string Text;  // UTF-8, pages ended by form feeds
-    // The printed lines without the empty ones, across all pages.
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> out;
-        std::string line;
-        for (char c : Text) {
-            if (c == '\n' || c == '\f') {
-                if (!line.empty()) out.push_back(line);
-                line.clear();
-            } else {
-                line += c;
-            }
-        }
-        if (!line.empty()) out.push_back(line);
-        return out;
-    }
-    int Pages() const { return static_cast<int>(std::count(Text.begin(), Text.end(), '\f')); }
-};
 
 class SpoolerJobs : public testing::Test {
 protected:
     static std::string Dir() { return testproc::Env("KV_CUPS_DIR"); }
-
-    // The jobs after job `afterId`, with their text when asked.
     static std::vector<TSpooledJob> ReadJobs(int afterId = 0, bool withText = false) {
-        const std::string out = Dir() + "/jobs.txt";
-        DeleteFileW(testproc::WindowsPath(out).c_str());
-        EXPECT_EQ(testproc::RunUnix(testproc::SourceRoot() + "/tests/cups/cups-jobs " + Dir() +
-                                    (withText ? " --text" : "") + " --after " + std::to_string(afterId) + " > " + out),
-                  0);
-        const std::string text = testproc::ReadFile(testproc::WindowsPath(out));
-        std::vector<TSpooledJob> jobs;
-        size_t pos = 0;
-        while (pos < text.size()) {
-            const size_t eol = text.find('\n', pos);
-            if (eol == std::string::npos) break;
-            TSpooledJob job;
-            char doc[512] = {};
-            if (sscanf(text.substr(pos, eol - pos).c_str(), "%d %d %d %511s", &job.Id, &job.State, &job.Copies, doc) != 4)
-                break;
-            pos = eol + 1;
-            if (withText) {
-                const std::string end = "\n--- end of job " + std::to_string(job.Id) + "\n";
-                const size_t stop = text.find(end, pos);
-                if (stop == std::string::npos) break;
-                job.Text = text.substr(pos, stop - pos);
-                pos = stop + end.size();
-            }
-            jobs.push_back(job);
-        }
-        return jobs;
+        return spooler::ReadJobs(Dir(), afterId, withText);
     }
-
-    static int LastJobId() {
-        const auto jobs = ReadJobs();
-        return jobs.empty() ? 0 : jobs.back().Id;
-    }
-
-    // The jobs after job `afterId` with their text, once `count` of them
-    // have ended (or a time has passed).
+    static int LastJobId() { return spooler::LastJobId(Dir()); }
     static std::vector<TSpooledJob> NewJobs(int afterId, size_t count) {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const auto jobs = ReadJobs(afterId);
-            size_t ended = 0;
-            for (const auto& job : jobs) ended += job.State >= 7;
-            if (jobs.size() >= count && ended == jobs.size()) break;
-            Sleep(100);
-        }
-        return ReadJobs(afterId, true);
+        return spooler::NewJobs(Dir(), afterId, count);
     }
 
     static TPrinterChoice Choice() {
@@ -547,32 +486,12 @@ class NoPrinterIsAnError : public testing::Test {
     }
 };
 
-// Runs the cases above in a child process whose environment points the
-// platform's printing at a private print server started for it.
+// Runs the cases above in child processes whose environment points the
+// platform's printing at a private print server started for them.
 class PrivateServer : public testing::Test {
     void TestBody() override {
-        const std::string source = testproc::SourceRoot();
-        const std::string dir = "/tmp/" + testproc::UniqueName("kv-cups");
-        const int started = testproc::RunUnix(source + "/tests/cups/cups-start " + dir + " > " + dir + ".log 2>&1");
-        const std::string log = testproc::ReadFile(testproc::WindowsPath(dir + ".log"));
-        ASSERT_EQ(started, 0) << "the print server did not start: " << log;
-        // A prefix of its own: the platform takes its list of printers from
-        // the spooler only in the first process of a Wine session that asks,
-        // and in this session that was this process, before the server ran.
-        std::string build = testproc::Env("KV_BINARY_DIR");
-        if (build.empty()) build = "/tmp";
-        const std::string prefix = build + "/wineprefix-print";
-        ASSERT_EQ(testproc::RunUnix("WINEPREFIX=" + prefix + " " + source + "/tools/wine-prefix"), 0)
-            << "cannot make the Wine prefix " << prefix;
-        const long code = testproc::RunSelf(
-            "PrintSpooler.*", {{"WINEPREFIX", prefix}, {"CUPS_SERVER", dir + "/cups.sock"}, {"KV_CUPS_DIR", dir}});
-        testproc::RunUnix(source + "/tests/cups/cups-stop " + dir + "; rm -rf " + dir + " " + dir + ".log");
-        EXPECT_EQ(code, 0) << "cases against the print server failed (their output is above)";
-
-        // A session whose spooler is not there at all: no printer defined.
-        const long none = testproc::RunSelf(
-            "PrintNoPrinter.*", {{"WINEPREFIX", prefix}, {"CUPS_SERVER", dir + "/none.sock"}, {"KV_CUPS_DIR", dir}});
-        EXPECT_EQ(none, 0) << "cases without a printer failed (their output is above)";
+        const std::string failed = spooler::RunWithPrintServer("PrintSpooler.*", "PrintNoPrinter.*");
+        EXPECT_TRUE(failed.empty()) << failed;
     }
 };
 
