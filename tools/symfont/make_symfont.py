@@ -135,11 +135,11 @@ def spectacles():
     """$: a pair of spectacles, two round lenses, a bridge, two temples."""
     c = []
     for cx in (25, 75):
-        c.append(ink(ellipse(cx, 40, 24, 20)))
-        c.append(hole(ellipse(cx, 40, 15, 12)))
+        c.append(ink(ellipse(cx, 38, 24, 23)))
+        c.append(hole(ellipse(cx, 38, 15, 14)))
     c.append(ink(band(50, 42, 6, 14, 15, 165, round_ends=False)))    # bridge
-    c.append(ink(polygon((1, 40), (9, 52), (6, 82), (-1, 82))))      # temples
-    c.append(ink(polygon((99, 40), (101, 82), (94, 82), (91, 52))))
+    c.append(ink(polygon((1, 38), (9, 52), (6, 90), (-1, 90))))      # temples
+    c.append(ink(polygon((99, 38), (101, 90), (94, 90), (91, 52))))
     return c
 
 
