@@ -24,8 +24,12 @@ namespace symfont {
 bool FontHasCommandSymbols(const char* face) {
     HDC dc = CreateCompatibleDC(nullptr);
     if (!dc) return false;
+    // Wine answers a request it has seen before from a cache that fonts
+    // added since then do not clear; a height not asked for before makes it
+    // look again. The glyphs a font has do not depend on the height.
+    static int probes = 0;
     LOGFONTW lf{};
-    lf.lfHeight = -19;
+    lf.lfHeight = -(200 + probes++ % 10000);
     lf.lfCharSet = SYMBOL_CHARSET;
     std::wstring wface = Win1251ToWide(face);
     wcsncpy(lf.lfFaceName, wface.c_str(), LF_FACESIZE - 1);

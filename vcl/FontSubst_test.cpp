@@ -179,8 +179,17 @@ void Check(bool ok, const std::string& what) {
         SetUpButtonFont(font, 19);
         Check(FaceSelectedFor(font) != symfont::kStandInFace, w + "a Wingdings font is not the stand-in");
     }
+    // The probe: a face that is not there comes back as some other font
+    // (Wine gives a symbol font of its own), which does not count.
+    struct Probe { const char* face; bool has; };
+    const Probe before[] = {{"No Such Face Here", false}, {"Tahoma", false}, {symfont::kStandInFace, false}};
+    for (const Probe& p : before)
+        Check(symfont::FontHasCommandSymbols(p.face) == p.has, std::string("before: probe of ") + p.face);
+
     Check(symfont::InstallStandIn(true, good), "then the good font is installed");
     Check(StandInFaceFound(), "and registered");
+    Check(symfont::FontHasCommandSymbols(symfont::kStandInFace), "and has the seven pictures");
+    Check(!symfont::FontHasCommandSymbols("No Such Face Here"), "a missing face still has none");
     std::exit(failures);
 }
 
