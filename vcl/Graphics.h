@@ -128,7 +128,8 @@ public:
     void SetPitch(TFontPitch pitch);
 
     // The font made on first use and kept until a setting changes; the name
-    // goes to CreateFontW converted from Windows-1251.
+    // goes to CreateFontW converted from Windows-1251, "Wingdings" replaced
+    // by its stand-in where one is installed (FontSubst.h).
     HFONT Handle();
     bool HandleAllocated() const { return handle_ != nullptr; }
 
