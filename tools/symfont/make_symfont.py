@@ -138,8 +138,9 @@ def spectacles():
         c.append(ink(ellipse(cx, 38, 24, 23)))
         c.append(hole(ellipse(cx, 38, 15, 14)))
     c.append(ink(band(50, 42, 6, 14, 15, 165, round_ends=False)))    # bridge
-    c.append(ink(polygon((1, 38), (9, 52), (6, 90), (-1, 90))))      # temples
-    c.append(ink(polygon((99, 38), (101, 90), (94, 90), (91, 52))))
+    # The temples lean outwards, as they do on a face.
+    c.append(ink(polygon((1, 38), (9, 50), (2, 90), (-5, 88))))
+    c.append(ink(polygon((99, 38), (105, 88), (98, 90), (91, 50))))
     return c
 
 
