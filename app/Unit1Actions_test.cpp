@@ -20,6 +20,7 @@
 #include "vcl/Memo.h"
 #include "vcl/Tapi.h"
 #include "vcl/Win1251.h"
+#include "vcl/testdata/actions/Spooler.h"
 #include "vcl/testdata/actions/TestProcess.h"
 
 namespace {
@@ -121,10 +122,11 @@ protected:
 
     // The same, while `drive` handles the dialog the click opens (from
     // another thread, as a person at the keyboard would).
-    void ClickWithDialog(TControl* c, const std::function<void(HWND)>& drive, bool* seen = nullptr) {
+    void ClickWithDialog(TControl* c, const std::function<void(HWND)>& drive, bool* seen = nullptr,
+                         int waitMs = 10000) {
         const DWORD self = GetCurrentThreadId();
         std::thread driver([&] {
-            HWND dlg = WaitForDialog(self, 10000);
+            HWND dlg = WaitForDialog(self, waitMs);
             if (seen) *seen = dlg != nullptr;
             if (dlg) {
                 Sleep(100);
@@ -368,14 +370,145 @@ class RunsWithTheStandIn : public testing::Test {
     }
 };
 
+// ------------------------------------------------------------------ printing
+
+// Cases run in a session whose printing goes to a private print server with
+// one printer (see PrintsThroughAPrivateServer below).
+class Printing : public PaneCommands {
+protected:
+    static std::string Dir() { return testproc::Env("KV_CUPS_DIR"); }
+    static std::string Utf8(const std::string& win1251) {
+        const std::wstring w = Win1251ToWide(win1251);
+        std::string out(w.size() * 3 + 1, '\0');
+        out.resize(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()),
+                                                           out.data(), static_cast<int>(out.size()), nullptr, nullptr)));
+        return out;
+    }
+    // Clicks the print button and, in the print dialog, asks for `copies`
+    // (0: cancels it).
+    void PrintCopies(int copies, bool* seen = nullptr, int waitMs = 10000) {
+        ClickWithDialog(
+            form->DravoltGradientButton2,
+            [copies](HWND dlg) {
+                if (copies == 0) {
+                    PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+                    return;
+                }
+                SetDlgItemTextW(dlg, 0x482 /* copies */, std::to_wstring(copies).c_str());
+                PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+            },
+            seen, waitMs);
+    }
+};
+
+class ThreeCopiesOfTenLinesAreThreeJobs : public Printing {
+    void TestBody() override {
+        std::string text;
+        std::vector<std::string> expected;
+        for (int i = 0; i < 10; ++i) {
+            const std::string line = cp(L"Строка ") + std::to_string(i);
+            text += line + "\r\n";
+            expected.push_back(Utf8(line));
+        }
+        form->Memo1->Lines->SetText(text);
+        const int before = spooler::LastJobId(Dir());
+        bool seen = false;
+        PrintCopies(3, &seen);
+        ASSERT_TRUE(seen) << "no print dialog";
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+        const auto jobs = spooler::NewJobs(Dir(), before, 3);
+        ASSERT_EQ(jobs.size(), 3u);
+        for (const auto& job : jobs) {
+            EXPECT_EQ(job.State, 9);
+            EXPECT_EQ(job.Copies, 1);
+            EXPECT_EQ(job.Lines(), expected);
+        }
+    }
+};
+
+class AWrappedEntryPrintsAsItsDisplayLines : public Printing {
+    void TestBody() override {
+        Search("45");
+        std::vector<std::string> expected;
+        for (std::string line : PaneLines()) {
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            expected.push_back(Utf8(line));
+        }
+        ASSERT_EQ(expected.size(), 4u);
+        const int before = spooler::LastJobId(Dir());
+        PrintCopies(1);
+        const auto jobs = spooler::NewJobs(Dir(), before, 1);
+        ASSERT_EQ(jobs.size(), 1u);
+        EXPECT_EQ(jobs[0].Lines(), expected);
+    }
+};
+
+class AnEmptyPaneAndACancel : public Printing {
+    void TestBody() override {
+        form->Memo1->Lines->Clear();
+        const int before = spooler::LastJobId(Dir());
+        PrintCopies(2);
+        const auto jobs = spooler::NewJobs(Dir(), before, 2);
+        ASSERT_EQ(jobs.size(), 2u);
+        for (const auto& job : jobs) EXPECT_TRUE(job.Lines().empty()) << job.Text;
+
+        const int after = spooler::LastJobId(Dir());
+        PrintCopies(0);
+        Sleep(500);
+        EXPECT_EQ(spooler::LastJobId(Dir()), after);
+        EXPECT_TRUE(boxes.empty());
+    }
+};
+
+class AStoppedSpoolerGivesTheErrorBox : public Printing {
+    void TestBody() override {
+        Search("45");
+        ASSERT_EQ(testproc::RunUnix(testproc::SourceRoot() + "/tests/cups/cups-stop " + Dir()), 0);
+        PrintCopies(2);
+        EXPECT_EQ(testproc::RunUnix(testproc::SourceRoot() + "/tests/cups/cups-start " + Dir() + " > /dev/null"), 0);
+        // The platform still lists the printer, so the job is refused at
+        // its start or its end, by whichever of them notices first.
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].text == "Printer selected is not valid." || boxes[0].text == "Printing failed.")
+            << boxes[0].text;
+        EXPECT_EQ(boxes[0].caption, kTitle);
+        EXPECT_EQ(boxes[0].flags & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+    }
+};
+
+class NoPrinterDefinedGivesTheErrorBox : public Printing {
+    void TestBody() override {
+        Search("45");
+        bool seen = false;
+        PrintCopies(1, &seen, 2000);
+        EXPECT_FALSE(seen) << "a print dialog without a printer";
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "There is no default printer currently selected.");
+    }
+};
+
+class PrintsThroughAPrivateServer : public testing::Test {
+    void TestBody() override {
+        const std::string failed = spooler::RunWithPrintServer("WindowPrinting.*", "WindowNoPrinter.*");
+        EXPECT_TRUE(failed.empty()) << failed;
+    }
+};
+
 template <class T>
 void Register(const char* suite, const char* name) {
     testing::RegisterTest(suite, name, nullptr, nullptr, __FILE__, __LINE__, []() -> testing::Test* { return new T; });
 }
 
 const bool kRegistered = [] {
-    if (testproc::Env("KV_TAPI_CHILD").empty()) {
+    if (!testproc::Env("KV_CUPS_DIR").empty()) {
+        Register<ThreeCopiesOfTenLinesAreThreeJobs>("WindowPrinting", "ThreeCopiesOfTenLinesAreThreeJobs");
+        Register<AWrappedEntryPrintsAsItsDisplayLines>("WindowPrinting", "AWrappedEntryPrintsAsItsDisplayLines");
+        Register<AnEmptyPaneAndACancel>("WindowPrinting", "AnEmptyPaneAndACancel");
+        Register<AStoppedSpoolerGivesTheErrorBox>("WindowPrinting", "AStoppedSpoolerGivesTheErrorBox");
+        Register<NoPrinterDefinedGivesTheErrorBox>("WindowNoPrinter", "NoPrinterDefinedGivesTheErrorBox");
+    } else if (testproc::Env("KV_TAPI_CHILD").empty()) {
         Register<RunsWithTheStandIn>("WindowDialingRun", "WithTheStandInLibrary");
+        Register<PrintsThroughAPrivateServer>("WindowPrintingRun", "ThroughAPrivateServer");
     } else {
         Register<DialsTheLineUnderTheCaret>("WindowDialing", "DialsTheLineUnderTheCaret");
         Register<ARefusalIsToldOnce>("WindowDialing", "ARefusalIsToldOnce");

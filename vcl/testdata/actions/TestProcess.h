@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,7 +119,11 @@ inline int RunSelf(const std::string& filter, const std::vector<std::pair<std::s
     const std::string log = "/tmp/" + UniqueName("kv-child") + ".log";
     std::string command;
     for (const auto& [name, value] : env) command += name + "='" + value + "' ";
-    command += "wine '" + exePath + "' --gtest_filter='" + filter + "' > " + log + " 2>&1";
+    // The failures also come back as a report: a window of the program can
+    // leave the child's console output incomplete.
+    const std::string report = "/tmp/" + UniqueName("kv-child") + ".xml";
+    command += "wine '" + exePath + "' --gtest_filter='" + filter + "' --gtest_output=xml:" + report + " > " + log +
+               " 2>&1";
     // Also in our own environment: a Wine program started by the shell may
     // take its environment from this process rather than from the shell.
     std::vector<std::pair<std::string, std::string>> saved;
@@ -131,8 +136,20 @@ inline int RunSelf(const std::string& filter, const std::vector<std::pair<std::s
         SetEnvironmentVariableA(name.c_str(), value.empty() ? nullptr : value.c_str());
     const std::string output = ReadFile(WindowsPath(log));
     fwrite(output.data(), 1, output.size(), stdout);
+    const std::string xml = ReadFile(WindowsPath(report));
+    for (size_t at = xml.find("<failure message=\""); at != std::string::npos;
+         at = xml.find("<failure message=\"", at + 1)) {
+        const size_t from = at + 18, to = xml.find('"', from);
+        std::string message = xml.substr(from, to - from);
+        for (const auto& [entity, c] : {std::pair<const char*, const char*>{"&#x0A;", "\n"}, {"&quot;", "\""},
+                                        {"&lt;", "<"}, {"&gt;", ">"}, {"&apos;", "'"}, {"&amp;", "&"}})
+            for (size_t p = message.find(entity); p != std::string::npos; p = message.find(entity, p + 1))
+                message.replace(p, strlen(entity), c);
+        printf("child failure: %s\n", message.c_str());
+    }
     fflush(stdout);
     DeleteFileW(WindowsPath(log).c_str());
+    DeleteFileW(WindowsPath(report).c_str());
     return status;
 }
 
