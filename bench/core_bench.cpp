@@ -1,13 +1,18 @@
 // The load and the search over a full-size directory, each search beside
 // `grep -c -F` on the same file with the same bytes, measured in one run.
+// The load is measured twice: repeated in this process (its memory already
+// faulted in), and as the program meets it, once in a fresh process.
 //
 //   core_bench FILE [google-benchmark flags]
+//   core_bench --first-load FILE   (prints the ms of one load in this process)
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -87,6 +92,35 @@ long RunGrep(const std::string& text) {
     return n > 0 ? std::strtol(buf, nullptr, 10) : -1;
 }
 
+// The median of a few loads, each the first of a fresh process, so that it
+// pays for first touching the table as the program at start-up does.
+double FirstLoadMs(const char* self) {
+    std::vector<double> times;
+    for (int run = 0; run < 7; ++run) {
+        int out[2];
+        if (pipe(out) != 0) return -1;
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+        posix_spawn_file_actions_addclose(&fa, out[0]);
+        std::string a0 = self, a1 = "--first-load", a2 = file;
+        char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
+        pid_t pid;
+        const int rc = posix_spawn(&pid, self, &fa, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&fa);
+        close(out[1]);
+        char buf[64] = {};
+        const ssize_t n = rc == 0 ? read(out[0], buf, sizeof buf - 1) : -1;
+        close(out[0]);
+        int status = 0;
+        if (rc == 0) waitpid(pid, &status, 0);
+        if (n <= 0) return -1;
+        times.push_back(std::strtod(buf, nullptr));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 void BM_Load(benchmark::State& state) {
     for (auto _ : state) LoadDirectoryFrom(file);
     state.counters["lines"] = DirLineCount - 1;
@@ -122,6 +156,13 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--first-load") == 0) {
+        const auto t0 = std::chrono::steady_clock::now();
+        LoadDirectoryFrom(argv[2]);
+        const auto t1 = std::chrono::steady_clock::now();
+        std::printf("%.3f\n", std::chrono::duration<double, std::milli>(t1 - t0).count());
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: core_bench FILE [benchmark flags]\n");
@@ -156,6 +197,7 @@ int main(int argc, char** argv) {
     }
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
+    const double firstLoad = FirstLoadMs(argv[0]);
 
     struct stat st {};
     stat(file.c_str(), &st);
@@ -164,7 +206,8 @@ int main(int argc, char** argv) {
         return it == collector.times.end() ? -1.0 : it->second;
     };
     std::printf("\n%d lines, %.1f MB\n", DirLineCount - 1, double(st.st_size) / 1e6);
-    std::printf("load: %.2f ms (target 20 ms)\n", t("load"));
+    std::printf("load: %.2f ms (target 20 ms); first load in a fresh process %.2f ms\n",
+                t("load"), firstLoad);
     for (const Query& q : queries) {
         const std::string name = std::string(q.label) + "/" + q.size;
         const double core = t("search " + name), grep = t("grep " + name);
