@@ -84,8 +84,18 @@ e2e_start() {
 
 activate() { xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid" 2>/dev/null; }
 
-# Pointer to a point of the window's client area.
-point() { xdotool mousemove --window "$wid" "$1" "$2"; sleep 0.25; }
+# Pointer to a point of the window's client area. A jump of the pointer
+# alone is not always taken as a movement by Wine (a drag started right
+# after it began at the old place): a small move there and back follows, as
+# a hand makes one.
+point() {
+  xdotool mousemove --window "$wid" "$1" "$2"
+  sleep 0.2
+  xdotool mousemove_relative -- 1 1
+  sleep 0.1
+  xdotool mousemove_relative -- -1 -1
+  sleep 0.2
+}
 click_at() { point "$1" "$2"; xdotool click 1; sleep 0.4; }
 
 # A letter outside the X keymap gets a spare key code for its moment; Wine
@@ -155,6 +165,41 @@ clear_field() {
 }
 
 position() { xdotool getwindowgeometry "$wid" | sed -n 's/^ *Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p'; }
+
+# drag X Y: holds the left button at a client point, moves the pointer by
+# 40,30 in steps and lets go; prints how far the window moved. The window
+# manager runs the move and may take its grab a moment after the press, so
+# the pointer rests, and stirs, before each change of the button. Under
+# Wine 8 with openbox the manager's move goes on after the release until
+# the next click (a bare Win32 window that starts the same move does the
+# same), so a click where the pointer rests ends a move that began.
+drag() {
+  local x0 y0 x1 y1
+  read -r x0 y0 < <(position)
+  point "$1" "$2"
+  xdotool mousedown 1
+  sleep 0.3
+  # The first step starts the move; the rest once the manager has it.
+  xdotool mousemove_relative -- 8 6
+  sleep 0.5
+  for _ in 1 2 3 4; do xdotool mousemove_relative -- 8 6; sleep 0.1; done
+  sleep 0.3
+  xdotool mousemove_relative -- 1 0
+  xdotool mousemove_relative -- -1 0
+  sleep 0.3
+  xdotool mouseup 1
+  sleep 0.5
+  read -r x1 y1 < <(position)
+  if [ "$x1 $y1" != "$x0 $y0" ]; then
+    xdotool click 1
+    sleep 0.5
+  fi
+  echo $((x1 - x0)) $((y1 - y0))
+}
+# DX DY: the window followed the pointer's 40,30. The move loop starts on
+# the first movement with the button held and follows the pointer from
+# there, so that first step may not count.
+moved_with_pointer() { [ "$1" -ge 32 ] && [ "$1" -le 40 ] && [ "$2" -ge 24 ] && [ "$2" -le 30 ]; }
 
 # The program ends within a few seconds.
 expect_exit() {
