@@ -2,12 +2,13 @@
 # The window's chrome as a user sees it: the wallpaper with its strips and
 # the screen area in the pane's colour, a command button's face (gradient
 # rows, raised edge), its symbol turning yellow under the pointer and black
-# after it, the sunken edge while pressed; then the close button ends the
-# program at once.
-# Usage: chrome.sh path/to/kvarnis.exe
+# after it, the sunken edge while pressed, the tool tips of the command
+# buttons and none on Back; then the close button ends the program at once.
+# Usage: chrome.sh path/to/kvarnis.exe path/to/wintext.exe
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init chrome "$1"
+wintext=$(realpath "$2")
 cp "$src/data/tel.txt" "$src/data/help.txt" "$src/data/code.txt" "$src/data/FIDO.txt" "$work/" || fail "data"
 
 # The wallpaper's own pixels, to compare the screen with.
@@ -88,6 +89,31 @@ point 200 330
 shot hover_none
 [ "$(count_colour 12 64 "$black")" -gt 5 ] || fail "CallBtn's symbol is not black after the pointer left"
 [ "$(count_colour 12 64 "$yellow")" -eq 0 ] || fail "CallBtn stayed yellow"
+
+# ---- Tool tips: a command button's hint shows, Back and Next have none ----
+# tooltip: the text of the tool tip on screen, empty when none shows.
+tooltip() { WINEDLLOVERRIDES=mscoree,mshtml= wine "$wintext" --tooltip 2>/dev/null | tr -d '\r'; }
+for p in "24 140 Зоны FIDO" "632 76 Свернуть" "24 236 Печать..."; do
+  set -- $p
+  point "$1" "$2"
+  want=${p#* * }
+  tip=
+  for _ in $(seq 15); do
+    tip=$(tooltip)
+    [ -n "$tip" ] && break
+    sleep 0.2
+  done
+  [ "$tip" = "$want" ] || fail "pointing at $1,$2 shows the tool tip '$tip', expected '$want'"
+done
+for p in "278 337" "374 337"; do
+  point 200 330
+  sleep 0.5
+  point $p
+  sleep 2
+  tip=$(tooltip)
+  [ -z "$tip" ] || fail "pointing at Back or Next ($p) shows the tool tip '$tip'"
+done
+point 200 330
 
 # ---- Pressed: the edge is sunken while the button is held ----
 x0=12 y0=160  # HelpBtn

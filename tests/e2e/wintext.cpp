@@ -2,6 +2,7 @@
 // message box is one) whose title is argv[1] (UTF-8), one a line, in UTF-8:
 // what the box shows, for the end-to-end scripts, which cannot read it from
 // X. Exit status 1 when there is no such window.
+//   wintext --tooltip   the text of the tool tip on screen, if one is shown
 #include <windows.h>
 
 #include <cstdio>
@@ -29,10 +30,21 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM) {
 int wmain(int argc, wchar_t** argv) {
     // The wide arguments: the narrow ones are in the system's code page.
     if (argc != 2) {
-        std::fprintf(stderr, "usage: wintext TITLE\n");
+        std::fprintf(stderr, "usage: wintext TITLE | --tooltip\n");
         return 2;
     }
     const std::wstring title = argv[1];
+    if (title == L"--tooltip") {
+        for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+            wchar_t cls[64] = {};
+            GetClassNameW(w, cls, 64);
+            if (IsWindowVisible(w) && std::wstring(cls) == L"tooltips_class32") {
+                PrintChild(w, 0);
+                return 0;
+            }
+        }
+        return 1;
+    }
     HWND found = nullptr;
     for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
         wchar_t text[256] = {}, cls[64] = {};
