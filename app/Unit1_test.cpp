@@ -941,3 +941,38 @@ TEST_F(MainWindow, CommandButtonsShowTheirHintsAndBackAndNextNone) {
         expected.emplace_back(b->BoundsRect(), b->Hint());
     EXPECT_THAT(tools, ::testing::UnorderedElementsAreArray(expected));
 }
+
+TEST_F(MainWindow, BeforeAnyHoverTheSymbolHasTheWindowTextColourAndAfterItBlack) {
+    // A scheme whose window-text colour is not black, for this test only.
+    const int element = COLOR_WINDOWTEXT;
+    const COLORREF saved = GetSysColor(element), blue = RGB(0, 0, 200);
+    struct TRestoreColour {
+        COLORREF colour;
+        ~TRestoreColour() {
+            const int e = COLOR_WINDOWTEXT;
+            SetSysColors(1, &e, &colour);
+        }
+    } restore{saved};
+    ASSERT_TRUE(SetSysColors(1, &element, &blue));
+    WithDirectory();
+    CreateAndShow();
+    HWND wnd = form->Handle();
+    auto move = [&](int x, int y) {
+        SendMessageW(wnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        Pump();
+        UpdateWindow(wnd);
+    };
+    // Inside the edge: the gradient has no pure blue nor pure black there.
+    auto face = [](TControl* b) { return Rect(b->Left() + 2, b->Top() + 2, b->Left() + 23, b->Top() + 23); };
+    move(30, 330);
+    for (TDravoltGradientButton* b : {form->FindBtn, form->CloseBtn}) {
+        SCOPED_TRACE(b->Name());
+        EXPECT_GT(PixelsOfColour(wnd, face(b), blue), 5);
+        EXPECT_EQ(PixelsOfColour(wnd, face(b), RGB(0, 0, 0)), 0);
+    }
+    move(24, 44);
+    move(30, 330);
+    EXPECT_EQ(PixelsOfColour(wnd, face(form->FindBtn), blue), 0);
+    EXPECT_GT(PixelsOfColour(wnd, face(form->FindBtn), RGB(0, 0, 0)), 5);
+    EXPECT_GT(PixelsOfColour(wnd, face(form->CloseBtn), blue), 5);  // never pointed at
+}
