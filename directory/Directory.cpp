@@ -257,6 +257,7 @@ private:
             Append(Table.Names, s + p1, len - p1);
         } else if (Table.Flags[slot] & kvdir::OrganizationAt10) {
             Table.OrgSlot[Table.Orgs.Count] = uint32_t(slot);
+            Table.OrgBits[Table.Orgs.Count] = Table.FirstBlank[slot] != 0 ? kvdir::HasBlank : 0;
             Append(Table.Orgs, s, len);
         }
     }

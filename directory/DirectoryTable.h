@@ -29,6 +29,11 @@ enum : uint8_t {
     BlankBeforeName = 2,    // the first blank lies before the name part
 };
 
+// Facts of a line in the organisation copy.
+enum : uint8_t {
+    HasBlank = 1,  // the line holds a blank
+};
+
 inline constexpr int PrefixBytes = 16;
 // Slack after the text so that 16-byte loads at any line start stay inside.
 inline constexpr int TextSlack = 64;  // SIMD loads run up to 63 bytes past an end
@@ -73,6 +78,7 @@ struct TTable {
     uint32_t SubscriberSlot[MaxDirLines + 1];  // piece -> slot
     uint8_t SubscriberBits[MaxDirLines + 1];   // piece -> BlankInNumberArea | BlankBeforeName
     uint32_t OrgSlot[MaxDirLines + 1];
+    uint8_t OrgBits[MaxDirLines + 1];  // piece -> HasBlank
 };
 
 // Whether a slot's line is in the subscriber copy.

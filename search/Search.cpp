@@ -6,10 +6,43 @@
 #include <string_view>
 
 #include "../directory/DirectoryTable.h"
+#include "ScanImpl.h"
 
 #if KV_USE_SSE2
 #include <emmintrin.h>
 #endif
+
+namespace kvscan {
+
+size_t ScanPlain(const TScanJob& job) { return Scan<TIsaPlain>(job); }
+#if defined(__SSE2__)
+size_t ScanSse2(const TScanJob& job) { return Scan<TIsaSse2>(job); }
+#endif
+
+int AvailableScans(TScanFn* scans, const char** names) {
+    int count = 0;
+#if KV_USE_SSE2
+#if defined(KV_AVX2_SCAN)
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    }();
+    if (avx2) {
+        scans[count] = ScanAvx2;
+        names[count++] = "avx2";
+    }
+#endif
+    scans[count] = ScanSse2;
+    names[count++] = "sse2";
+#endif
+    scans[count] = ScanPlain;
+    names[count++] = "plain";
+    return count;
+}
+
+TScanFn ActiveScan = nullptr;  // the best available, chosen at the first search
+
+}  // namespace kvscan
 
 
 void THistory::Push(const THistoryRec& rec) {
@@ -70,56 +103,6 @@ public:
             ++i;
         }
         return false;
-#endif
-    }
-
-    // Calls found(at, piece) for each occurrence of the text in a copy
-    // block, in block order: at is its offset, piece the index of the
-    // CR-ended piece it lies in. found returns true once that piece is
-    // decided, and later occurrences in the same piece are then skipped. The
-    // text holds no CR, so no occurrence runs across two pieces.
-    template <class F>
-    void ScanCopy(const kvdir::TCopy& copy, F&& found) const {
-        const size_t n = text_.size();
-        const size_t size = copy.Size;
-        if (n > size) return;
-        const char* s = copy.Data();
-        const size_t starts = size - n + 1;
-        size_t decided = size_t(-1);
-#if KV_USE_SSE2
-        const __m128i cr = _mm_set1_epi8('\r');
-        size_t piece = 0;  // CRs before the current block
-        for (size_t base = 0; base < starts; base += 32) {
-            const char* b = s + base;
-            unsigned mask = Starts(b);
-            if (starts - base < 32) mask &= LowBits(starts - base);
-            const unsigned crs =
-                unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), cr))) |
-                unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16)), cr)))
-                    << 16;
-            while (mask) {
-                const unsigned bit = unsigned(__builtin_ctz(mask));
-                mask &= mask - 1;
-                const size_t p = piece + size_t(__builtin_popcount(crs & ((1u << bit) - 1)));
-                if (p == decided || !SameInner(b + bit)) continue;
-                if (found(base + bit, p)) decided = p;
-            }
-            piece += size_t(__builtin_popcount(crs));
-        }
-#else
-        size_t piece = 0;
-        for (size_t at = 0; at < starts; ++at) {
-            if (s[at] == '\r') {
-                ++piece;
-                continue;
-            }
-            if (piece == decided || s[at] != text_[0] ||
-                std::memcmp(s + at + 1, text_.data() + 1, n - 1) != 0)
-                continue;
-            if (found(at, piece)) decided = piece;
-        }
 #endif
     }
 
@@ -223,6 +206,52 @@ void PhoneScan(std::string_view P, int32_t last, std::vector<int32_t>& hits) {
 #endif
 }
 
+// Where a scan writes the slots it finds: one per piece at most.
+int32_t HitRoom[MaxDirLines + 1];
+
+// The tests a scan leaves to be checked on each line it finds.
+struct TCheckContext {
+    const TNeedle* P;
+    const TNeedle* A;
+    bool blankP, blankA;
+    size_t headSize = 0;  // of A, where the scan of the addresses found it
+};
+
+// The rest of A after its head found at `at` in the address copy: it
+// follows there, or A runs on from the end of this address (its CR) into the
+// name part, whose leading blank must be one of A's blanks.
+bool VerifyAddressTail(const void* context, const char* at, int32_t piece) {
+    using kvdir::Table;
+    const auto& c = *static_cast<const TCheckContext*>(context);
+    const std::string_view a = c.A->Text();
+    size_t k = c.headSize;
+    while (k < a.size() && at[k] == a[k]) ++k;
+    if (k == a.size()) return true;
+    if (at[k] != '\r' || a[k] != ' ') return false;
+    const char* name = Table.Names.Data() + Table.Names.Start[piece];
+    for (size_t i = k; i < a.size(); ++i)
+        if (name[i - k] != a[i]) return false;  // stops at its CR
+    return true;
+}
+
+bool CheckSubscriber(const void* context, int32_t piece) {
+    using kvdir::Table;
+    const auto& c = *static_cast<const TCheckContext*>(context);
+    const auto slot = int32_t(Table.SubscriberSlot[piece]);
+    if (!c.blankP && !PhoneTest(slot, *c.P)) return false;
+    // The first occurrence of A begins before the name part (a blank A is
+    // decided by the piece's bits).
+    return c.blankA || c.A->OccursIn(kvdir::SlotText(slot), Table.Length[slot],
+                                     size_t(Table.NameStart[slot]) - 1);
+}
+
+bool CheckOrganization(const void* context, int32_t piece) {
+    using kvdir::Table;
+    const auto& c = *static_cast<const TCheckContext*>(context);
+    const auto slot = int32_t(Table.OrgSlot[piece]);
+    return c.P->OccursIn(kvdir::SlotText(slot), Table.Length[slot], Table.Length[slot]);
+}
+
 }  // namespace
 
 TSearchMode ChooseSearchMode(const THistoryRec& q) {
@@ -273,6 +302,24 @@ TSearchMode SearchDirectory(const THistoryRec& q, std::vector<int32_t>& hits) {
     const uint8_t quickNeed = uint8_t((blankP ? kvdir::BlankInNumberArea : 0) |
                                       (blankA ? kvdir::BlankBeforeName : 0));
 
+    if (!kvscan::ActiveScan) {
+        kvscan::TScanFn scans[3];
+        const char* names[3];
+        kvscan::AvailableScans(scans, names);
+        kvscan::ActiveScan = scans[0];
+    }
+    TCheckContext context{&P, &A, blankP, blankA};
+    kvscan::TScanJob job{};
+    job.Out = HitRoom;
+    job.Context = &context;
+    const auto scan = [&](const kvdir::TCopy& copy, std::string_view text) {
+        job.Data = copy.Data();
+        job.Size = copy.Size;
+        job.Text = text.data();
+        job.TextSize = uint32_t(text.size());
+        hits.assign(HitRoom, HitRoom + kvscan::ActiveScan(job));
+    };
+
     switch (mode) {
     case TSearchMode::Phone:
         if (PhoneScanFits(textP)) {
@@ -284,42 +331,27 @@ TSearchMode SearchDirectory(const THistoryRec& q, std::vector<int32_t>& hits) {
         break;
     case TSearchMode::Subscriber: {
         const int32_t pieces = Table.Names.Count;
+        job.SlotOf = Table.SubscriberSlot;
+        job.Bits = Table.SubscriberBits;
+        job.Need = quickNeed;
         if (!blankN) {
-            // Drive by the name: scan the name parts.
-            N.ScanCopy(Table.Names, [&](size_t, size_t piece) {
-                const uint8_t bits = Table.SubscriberBits[piece];
-                if ((bits & quickNeed) != quickNeed) return true;
-                const auto slot = int32_t(Table.SubscriberSlot[piece]);
-                if ((blankP || PhoneTest(slot, P)) &&
-                    (blankA || addressOk(slot, Table.NameStart[slot])))
-                    hits.push_back(slot);
-                return true;
-            });
+            // Drive by the name: scan the name parts; the phone and the
+            // address, when given, are checked on the lines found.
+            if (!blankP || !blankA) job.Check = CheckSubscriber;
+            scan(Table.Names, textN);
         } else if (!blankA) {
             // Drive by the address: A's text up to its first inner blank
             // lies wholly in the part before the name part at any place
-            // where A may begin; the whole of A is then checked on the line.
+            // where A may begin. Without an inner blank that is all of A and
+            // the scan decides; else the whole of A is checked on the line.
             const size_t innerBlank = textA.find(' ', 1);
-            const TNeedle head(textA.substr(0, innerBlank));
-            head.ScanCopy(Table.Address, [&](size_t at, size_t piece) {
-                // The rest of A follows in the block, or A runs on from the
-                // end of this address (its CR) into the name part, whose
-                // leading blank must be one of A's blanks.
-                const char* b = Table.Address.Data() + at;
-                size_t k = head.Size();
-                while (k < textA.size() && b[k] == textA[k]) ++k;
-                if (k < textA.size()) {
-                    if (b[k] != '\r' || textA[k] != ' ') return false;
-                    const char* name = Table.Names.Data() + Table.Names.Start[piece];
-                    for (size_t i = k; i < textA.size(); ++i)
-                        if (name[i - k] != textA[i]) return false;  // stops at its CR
-                }
-                const uint8_t bits = Table.SubscriberBits[piece];
-                if ((bits & quickNeed) != quickNeed) return true;
-                const auto slot = int32_t(Table.SubscriberSlot[piece]);
-                if (blankP || PhoneTest(slot, P)) hits.push_back(slot);
-                return true;
-            });
+            context.blankA = true;  // decided by the scan
+            if (!blankP) job.Check = CheckSubscriber;
+            if (innerBlank != std::string_view::npos) {
+                context.headSize = innerBlank;
+                job.Verify = VerifyAddressTail;
+            }
+            scan(Table.Address, textA.substr(0, innerBlank));
         } else {
             for (int32_t piece = 0; piece < pieces; ++piece) {
                 const auto slot = int32_t(Table.SubscriberSlot[piece]);
@@ -330,14 +362,11 @@ TSearchMode SearchDirectory(const THistoryRec& q, std::vector<int32_t>& hits) {
         break;
     }
     case TSearchMode::Organization:
-        O.ScanCopy(Table.Orgs, [&](size_t, size_t piece) {
-            const auto slot = int32_t(Table.OrgSlot[piece]);
-            const bool ok = blankP ? Table.FirstBlank[slot] != 0
-                                   : P.OccursIn(kvdir::SlotText(slot), Table.Length[slot],
-                                                Table.Length[slot]);
-            if (ok) hits.push_back(slot);
-            return true;
-        });
+        job.SlotOf = Table.OrgSlot;
+        job.Bits = Table.OrgBits;
+        job.Need = blankP ? kvdir::HasBlank : 0;
+        if (!blankP) job.Check = CheckOrganization;
+        scan(Table.Orgs, textO);
         break;
     case TSearchMode::None:
         break;

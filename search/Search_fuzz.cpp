@@ -10,6 +10,7 @@
 
 #include "Directory.h"
 #include "NaiveSearch.h"
+#include "Scan.h"
 #include "Search.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -29,6 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<int32_t> hits;
     TSearchMode expectedMode;
     const auto expected = naive::Search(table, q, expectedMode);
-    if (SearchDirectory(q, hits) != expectedMode || hits != expected) std::abort();
+    // Each build of the block scan that this processor runs.
+    kvscan::TScanFn scans[3];
+    const char* names[3];
+    const int available = kvscan::AvailableScans(scans, names);
+    for (int variant = 0; variant < available; ++variant) {
+        kvscan::ActiveScan = scans[variant];
+        if (SearchDirectory(q, hits) != expectedMode || hits != expected) std::abort();
+    }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "Directory.h"
 #include "Search.h"
 #include "NaiveSearch.h"
+#include "Scan.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -274,35 +275,46 @@ std::string RandomField(std::mt19937& rng, const std::vector<std::string>& lines
 
 }  // namespace
 
+// Every build of the block scan that this processor can run must give the
+// plain rendering's hits.
 TEST_F(SearchTest, AgreesWithThePlainRenderingOnRandomDirectories) {
-    std::mt19937 rng(20240611);
-    std::vector<int32_t> hits;
-    long long compared = 0, hitsSeen = 0;
-    for (int dir = 0; dir < 150; ++dir) {
-        std::vector<std::string> lines(1 + rng() % 60);
-        for (auto& l : lines) l = RandomLine(rng);
-        LoadDirectoryFromBytes(Join(lines));
-        std::vector<std::string> table;
-        for (const auto& l : lines) table.push_back(l.substr(0, 130));
-        ASSERT_EQ(DirLineCount, int32_t(table.size()) + 1);
+    kvscan::TScanFn scans[3];
+    const char* names[3];
+    const int available = kvscan::AvailableScans(scans, names);
+    const kvscan::TScanFn chosen = kvscan::ActiveScan;
+    for (int variant = 0; variant < available; ++variant) {
+        SCOPED_TRACE(names[variant]);
+        kvscan::ActiveScan = scans[variant];
+        std::mt19937 rng(20240611);
+        std::vector<int32_t> hits;
+        long long compared = 0, hitsSeen = 0;
+        for (int dir = 0; dir < 150; ++dir) {
+            std::vector<std::string> lines(1 + rng() % 60);
+            for (auto& l : lines) l = RandomLine(rng);
+            LoadDirectoryFromBytes(Join(lines));
+            std::vector<std::string> table;
+            for (const auto& l : lines) table.push_back(l.substr(0, 130));
+            ASSERT_EQ(DirLineCount, int32_t(table.size()) + 1);
 
-        for (int query = 0; query < 120; ++query) {
-            THistoryRec q{RandomField(rng, table), RandomField(rng, table),
-                          RandomField(rng, table), rng() % 3 ? "" : RandomField(rng, table)};
-            TSearchMode expectedMode;
-            const auto expected = naive::Search(table, q, expectedMode);
-            const TSearchMode mode = SearchDirectory(q, hits);
-            ASSERT_EQ(mode, expectedMode);
-            ASSERT_EQ(hits, expected)
-                << "directory " << dir << " query '" << q.Phone << "' '" << q.FullName
-                << "' '" << q.Address << "' '" << q.Organization << "'";
-            ++compared;
-            hitsSeen += long(hits.size());
+            for (int query = 0; query < 120; ++query) {
+                THistoryRec q{RandomField(rng, table), RandomField(rng, table),
+                              RandomField(rng, table), rng() % 3 ? "" : RandomField(rng, table)};
+                TSearchMode expectedMode;
+                const auto expected = naive::Search(table, q, expectedMode);
+                const TSearchMode mode = SearchDirectory(q, hits);
+                ASSERT_EQ(mode, expectedMode);
+                ASSERT_EQ(hits, expected)
+                    << "directory " << dir << " query '" << q.Phone << "' '" << q.FullName
+                    << "' '" << q.Address << "' '" << q.Organization << "'";
+                ++compared;
+                hitsSeen += long(hits.size());
+            }
         }
+        // The generator must really produce hits in every mode for the
+        // comparison to mean something.
+        EXPECT_GT(hitsSeen, compared);
     }
-    // The generator must really produce hits in every mode for the
-    // comparison to mean something.
-    EXPECT_GT(hitsSeen, compared);
+    kvscan::ActiveScan = chosen;
 }
 
 #ifndef _WIN32
