@@ -122,8 +122,10 @@ inline int RunSelf(const std::string& filter, const std::vector<std::pair<std::s
     // The failures also come back as a report: a window of the program can
     // leave the child's console output incomplete.
     const std::string report = "/tmp/" + UniqueName("kv-child") + ".xml";
-    command += "wine '" + exePath + "' --gtest_filter='" + filter + "' --gtest_output=xml:" + report + " > " + log +
-               " 2>&1";
+    std::string reportForWindows;
+    for (wchar_t c : WindowsPath(report)) reportForWindows += static_cast<char>(c);
+    command += "wine '" + exePath + "' --gtest_filter='" + filter + "' '--gtest_output=xml:" + reportForWindows +
+               "' > " + log + " 2>&1";
     // Also in our own environment: a Wine program started by the shell may
     // take its environment from this process rather than from the shell.
     std::vector<std::pair<std::string, std::string>> saved;
