@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,8 @@ inline std::vector<TSpooledJob> NewJobs(const std::string& dir, int afterId, siz
 // those cases in a session whose spooler is not there at all, and stops the
 // server. Returns an empty text when every case passed, else what failed.
 //
-// The session is of its own (its own prefix) because the platform takes its
+// The session is of its own (its own prefix, one for each test program)
+// because the platform takes its
 // list of printers from the spooler only in the first process of a session
 // that asks, and in the calling session that was the caller, before the
 // server ran.
@@ -103,7 +105,16 @@ inline std::string RunWithPrintServer(const std::string& filter, const std::stri
     if (started != 0) failed = "the print server did not start: " + startLog;
     std::string build = Env("KV_BINARY_DIR");
     if (build.empty()) build = "/tmp";
-    const std::string prefix = build + "/wineprefix-print";
+    // One per test program, so that two of them printing at once do not
+    // share a session.
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring base = exe;
+    base = base.substr(base.find_last_of(L"\\/") + 1);
+    base = base.substr(0, base.find_last_of(L'.'));
+    std::string name;
+    for (wchar_t c : base) name += iswalnum(c) ? static_cast<char>(c) : '_';
+    const std::string prefix = build + "/wineprefix-print-" + name;
     if (failed.empty() && RunUnix("WINEPREFIX=" + prefix + " " + source + "/tools/wine-prefix") != 0)
         failed = "cannot make the Wine prefix " + prefix;
     if (failed.empty() &&
