@@ -43,12 +43,28 @@ namespace {
 // a slot never filled by this load reads as empty.
 int32_t highWater = 0;
 
-void ComputeColumns(int32_t slot) {
-    const auto* s = reinterpret_cast<const unsigned char*>(kvdir::SlotText(slot));
-    const int len = Table.Length[slot];
+// Bytes past a line that the loader may read (and, in a block, write).
+inline constexpr size_t LooseBytes = 160;
 
+#if KV_USE_SSE2
+inline __m128i Load16(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+
+// Bit i: s[i] is a blank, for i = 0..63.
+inline uint64_t Blanks64(const unsigned char* s) {
+    const __m128i blank = _mm_set1_epi8(' ');
+    const auto eq = [&](int at) {
+        return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(Load16(s + at), blank)));
+    };
+    return uint64_t(eq(0) | eq(16) << 16) | uint64_t(eq(32) | eq(48) << 16) << 32;
+}
+#endif
+
+// The line facts of slot from its stored bytes s[0, len), 11 <= len <= 130;
+// s may be read up to LooseBytes past len.
+void ComputeColumns(int32_t slot, const char* line, int len) {
+    const auto* s = reinterpret_cast<const unsigned char*>(line);
     uint8_t flags = 0;
-    if (len >= 10) {
+    {
         const unsigned char k = s[9];
         if (k == uint8_t(KindSubscriber) || k == uint8_t(KindOrganization)) {
             bool first = true;
@@ -58,56 +74,50 @@ void ComputeColumns(int32_t slot) {
                                                       : kvdir::OrganizationAt10;
         }
     }
-    Table.Flags[slot] = flags;
 
-#if KV_USE_SSE2
-    // Blank positions as a bit mask (the line lies in Text, whose slack
-    // makes the loads past its end safe; those bits are dropped).
-    uint64_t bits[3] = {0, 0, 0};
-    const __m128i blankByte = _mm_set1_epi8(' ');
-    for (int c = 0; c * 16 < len; ++c) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * c));
-        bits[c >> 2] |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, blankByte))))
-                        << (16 * (c & 3));
-    }
-    // Keep positions 0..len-1 only.
-    for (int w = 0; w < 3; ++w) {
-        const int from = 64 * w;
-        if (len <= from) bits[w] = 0;
-        else if (len < from + 64) bits[w] &= (uint64_t(1) << (len - from)) - 1;
-    }
     int firstBlank = 0;
-    for (int w = 0; w < 3; ++w)
-        if (bits[w]) {
-            firstBlank = 64 * w + __builtin_ctzll(bits[w]) + 1;
-            break;
+    uint8_t nameStart = 0;
+#if KV_USE_SSE2
+    if (len <= 64) {
+        // Most lines: one mask, and no branch that depends on the text.
+        const uint64_t m = Blanks64(s) & (~uint64_t(0) >> (64 - len));
+        firstBlank = m ? __builtin_ctzll(m) + 1 : 0;
+        // The name part: from the next-to-last character backwards, the
+        // second blank met. The last character is never looked at.
+        uint64_t r = m & ~(uint64_t(1) << (len - 1));
+        r &= ~(uint64_t(1) << (63 - __builtin_clzll(r | 1)));  // drop the last blank
+        nameStart = r ? uint8_t(64 - __builtin_clzll(r)) : 0;
+    } else {
+        uint64_t bits[3] = {Blanks64(s), Blanks64(s + 64), Blanks64(s + 128)};
+        for (int w = 0; w < 3; ++w) {
+            const int from = 64 * w;
+            if (len <= from) bits[w] = 0;
+            else if (len < from + 64) bits[w] &= (uint64_t(1) << (len - from)) - 1;
         }
-    Table.FirstBlank[slot] = uint8_t(firstBlank);
-
-    // The name part: from the next-to-last character backwards, the second
-    // blank met. The last character is never looked at.
-    if (len >= 1) {
+        for (int w = 0; w < 3; ++w)
+            if (bits[w]) {
+                firstBlank = 64 * w + __builtin_ctzll(bits[w]) + 1;
+                break;
+            }
         const int lastPos = len - 1;
         bits[lastPos >> 6] &= ~(uint64_t(1) << (lastPos & 63));
-    }
-    uint8_t nameStart = 0;
-    int blanks = 0;
-    for (int w = 2; w >= 0 && blanks < 2; --w) {
-        uint64_t m = bits[w];
-        while (m && blanks < 2) {
-            const int top = 63 - __builtin_clzll(m);
-            m &= ~(uint64_t(1) << top);
-            if (++blanks == 2) nameStart = uint8_t(64 * w + top + 1);
+        int blanks = 0;
+        for (int w = 2; w >= 0 && blanks < 2; --w) {
+            uint64_t m = bits[w];
+            while (m && blanks < 2) {
+                const int top = 63 - __builtin_clzll(m);
+                m &= ~(uint64_t(1) << top);
+                if (++blanks == 2) nameStart = uint8_t(64 * w + top + 1);
+            }
         }
     }
 #else
     int blank = 0;
     while (blank < len && s[blank] != ' ') ++blank;
-    Table.FirstBlank[slot] = blank < len ? uint8_t(blank + 1) : uint8_t(0);
+    firstBlank = blank < len ? blank + 1 : 0;
 
     // The name part: from the next-to-last character backwards, the second
     // blank met. The last character is never looked at.
-    uint8_t nameStart = 0;
     int blanks = 0;
     for (int i = len - 2; i >= 0; --i) {
         if (s[i] == ' ' && ++blanks == 2) {
@@ -116,19 +126,78 @@ void ComputeColumns(int32_t slot) {
         }
     }
 #endif
+    Table.FirstBlank[slot] = uint8_t(firstBlank);
     Table.NameStart[slot] = nameStart;
+    if (kvdir::InSubscriberCopy(flags, nameStart)) flags |= kvdir::InSubscribers;
+    else if (flags & kvdir::OrganizationAt10) flags |= kvdir::InOrganizations;
+    Table.Flags[slot] = flags;
 
     auto& tile = Table.PrefixTile[(slot - 1) / 16];
     const int lane = (slot - 1) % 16;
-    for (int c = 0; c < kvdir::PrefixBytes; ++c) tile[c][lane] = c < len ? s[c] : 0;
+    uint8_t head[kvdir::PrefixBytes];
+#if KV_USE_SSE2
+    static const uint8_t keep[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(head),
+                     _mm_and_si128(Load16(s), Load16(keep + 16 - std::min(len, 16))));
+#else
+    for (int c = 0; c < kvdir::PrefixBytes; ++c) head[c] = c < len ? s[c] : 0;
+#endif
+    for (int c = 0; c < kvdir::PrefixBytes; ++c) tile[c][lane] = head[c];
 }
 
-// Splits the byte stream into lines and fills the table with the
-// store-then-count method: every line is stored in slot n, and n moves on
-// only when the line (measured before the cut) is an entry.
+// Copies n bytes; from may be read and to written up to LooseBytes past n.
+inline void CopyLoose(char* to, const char* from, size_t n) {
+#if KV_USE_SSE2
+    const auto copy16 = [&](size_t at) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), Load16(from + at));
+    };
+    copy16(0);
+    copy16(16);
+    copy16(32);
+    copy16(48);
+    for (size_t i = 64; i < n; i += 16) copy16(i);
+#else
+    std::memcpy(to, from, n);
+#endif
+}
+
+// New room for a block, left uninitialised: only bytes written are read.
+void Reserve(kvdir::TCopy& copy, size_t capacity, bool keep) {
+    std::unique_ptr<char[]> bytes(new char[capacity]);
+    if (keep) std::memcpy(bytes.get(), copy.Bytes.get(), copy.Size);
+    copy.Bytes = std::move(bytes);
+    copy.Capacity = capacity;
+}
+
+// Appends s[0, size) and a CR to a block; returns where the piece begins.
+// s may be read up to 15 bytes past size.
+uint32_t Append(kvdir::TCopy& copy, const char* s, size_t size) {
+    // The room comes from the file's size; a file that grew while it was
+    // read gets more, doubling.
+    if (copy.Size + size + 1 + LooseBytes > copy.Capacity)
+        Reserve(copy, 2 * copy.Capacity + size + 1 + LooseBytes, true);
+    const uint32_t at = copy.Size;
+    CopyLoose(copy.Bytes.get() + at, s, size);
+    copy.Bytes[at + size] = '\r';
+    copy.Size += uint32_t(size + 1);
+    ++copy.Count;
+    return at;
+}
+
+kvdir::TCopy* const Blocks[] = {&Table.Subscribers, &Table.Address, &Table.Names, &Table.Orgs,
+                                &Table.Others};
+
+// Splits the byte stream into lines and fills the table: a line becomes an
+// entry in slot n when it is longer than 10 characters (measured before the
+// cut), and a line that begins while all slots are taken ends the load, even
+// one that would be dropped.
 class TLineLoader {
 public:
-    // sizeHint: the bytes to be read, if known, so that the copies get
+    // Bytes handed to Feed must be followed by this many readable bytes.
+    static constexpr size_t Slack = LooseBytes;
+
+    // sizeHint: the bytes to be read, if known, so that the blocks get
     // their room at once.
     explicit TLineLoader(uint64_t sizeHint = 0) {
         // Only the accessor's view of a slot must be cleared: every other
@@ -136,31 +205,29 @@ public:
         if (highWater > 0) {
             std::memset(Table.Offset + 1, 0, sizeof(Table.Offset[0]) * size_t(highWater));
             std::memset(Table.Length + 1, 0, size_t(highWater));
+            std::memset(Table.Flags + 1, 0, size_t(highWater));
         }
         highWater = 0;
-        // Each piece holds more than 10 bytes of the file and adds one CR.
+        // Every block together holds at most the file's bytes and one CR.
         const uint64_t most = uint64_t(MaxDirLines) * (MaxDirLineLength + 1);
-        const size_t room =
-            size_t(std::min(most, sizeHint + sizeHint / 10 + 1)) + kvdir::TextSlack;
-        for (kvdir::TCopy* copy : {&Table.Address, &Table.Names, &Table.Orgs}) {
+        const size_t room = size_t(std::min(most, sizeHint + 1)) + LooseBytes;
+        for (kvdir::TCopy* copy : Blocks) {
             copy->Size = 0;
             copy->Count = 0;
             if (copy->Capacity < room || copy->Capacity > 2 * room) Reserve(*copy, room, false);
         }
-        Table.Offset[1] = 0;
-        Table.Length[1] = 0;
-        Touch(1);
     }
 
-    // Takes the next bytes of the file. Returns false once nothing more is
-    // to be read: a Ctrl-Z was met or the table is full.
+    // Takes the next bytes of the file (followed by Slack readable bytes).
+    // Returns false once nothing more is to be read: a Ctrl-Z was met or the
+    // table is full.
     bool Feed(const char* p, size_t size) {
         bool ctrlZ = false;
         if (const void* z = std::memchr(p, '\x1A', size)) {
             size = size_t(static_cast<const char*>(z) - p);
             ctrlZ = true;
         }
-        const char* end = p + size;
+        const char* const end = p + size;
         while (p < end) {
             if (afterCr_) {
                 afterCr_ = false;
@@ -175,24 +242,30 @@ public:
                     return false;
                 }
                 lineOpen_ = true;
-                stored_ = 0;
+                kept_ = 0;
                 length_ = 0;
-                Table.Offset[n_] = writeAt_;
-                Touch(n_);
             }
             const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)));
             const char* stop = cr ? cr : end;
             const size_t piece = size_t(stop - p);
-            if (stored_ < MaxDirLineLength) {
-                const size_t take = std::min(piece, size_t(MaxDirLineLength - stored_));
-                std::memcpy(Table.Text + writeAt_ + stored_, p, take);
-                stored_ += uint32_t(take);
+            if (cr && length_ == 0) {
+                // The whole line lies here: take it from where it is.
+                length_ = piece;
+                EndLine(p, std::min(piece, size_t(MaxDirLineLength)));
+            } else {
+                // A line across the end of these bytes: keep what the table
+                // keeps of it.
+                if (kept_ < MaxDirLineLength) {
+                    const size_t take = std::min(piece, size_t(MaxDirLineLength - kept_));
+                    std::memcpy(line_ + kept_, p, take);
+                    kept_ += take;
+                }
+                length_ += piece;
+                if (cr) EndLine(line_, kept_);
             }
-            length_ += piece;
             p = stop;
             if (cr) {
                 ++p;
-                EndLine();
                 afterCr_ = true;
             }
         }
@@ -202,8 +275,8 @@ public:
     // The physical end of the file (or a Ctrl-Z) was reached, or the table
     // is full.
     void Finish() {
-        if (lineOpen_ && !full_) EndLine();
-        for (kvdir::TCopy* copy : {&Table.Address, &Table.Names, &Table.Orgs})
+        if (lineOpen_ && !full_) EndLine(line_, kept_);
+        for (kvdir::TCopy* copy : Blocks)
             std::memset(copy->Bytes.get() + copy->Size, 0, kvdir::TextSlack);
     }
 
@@ -211,61 +284,42 @@ public:
     int32_t Next() const { return n_; }
 
 private:
-    void Touch(int32_t slot) { highWater = std::max(highWater, slot); }
-
-    void EndLine() {
+    // The current line ends; s[0, kept) is what the table keeps of it (s
+    // may be read up to Slack bytes past that).
+    void EndLine(const char* s, size_t kept) {
         lineOpen_ = false;
-        Table.Length[n_] = uint8_t(stored_);
-        ComputeColumns(n_);
-        if (length_ >= uint64_t(MinDirLineLength)) {
-            AddToCopies(n_);
-            writeAt_ += stored_;
-            ++n_;
-        }
-    }
-
-    // New room for a copy, left uninitialised: only bytes written are read.
-    static void Reserve(kvdir::TCopy& copy, size_t capacity, bool keep) {
-        std::unique_ptr<char[]> bytes(new char[capacity]);
-        if (keep) std::memcpy(bytes.get(), copy.Bytes.get(), copy.Size);
-        copy.Bytes = std::move(bytes);
-        copy.Capacity = capacity;
-    }
-
-    static void Append(kvdir::TCopy& copy, const char* s, size_t size) {
-        copy.Start[copy.Count++] = copy.Size;
-        // The room comes from the file's size; a file that grew while it was
-        // read gets more, doubling.
-        if (copy.Size + size + 1 + kvdir::TextSlack > copy.Capacity)
-            Reserve(copy, 2 * copy.Capacity + size + 1 + kvdir::TextSlack, true);
-        std::memcpy(copy.Bytes.get() + copy.Size, s, size);
-        copy.Bytes[copy.Size + size] = '\r';
-        copy.Size += uint32_t(size + 1);
-    }
-
-    static void AddToCopies(int32_t slot) {
-        const char* s = kvdir::SlotText(slot);
-        const size_t len = Table.Length[slot];
-        const size_t p1 = size_t(Table.NameStart[slot]) - 1;
-        if (kvdir::InSubscriberCopy(Table.Flags[slot], Table.NameStart[slot])) {
+        if (length_ < uint64_t(MinDirLineLength)) return;
+        const int32_t slot = n_++;
+        highWater = slot;
+        const int len = int(kept);
+        Table.Length[slot] = uint8_t(len);
+        ComputeColumns(slot, s, len);
+        const uint8_t flags = Table.Flags[slot];
+        if (flags & kvdir::InSubscribers) {
             const int firstBlank = Table.FirstBlank[slot];
-            Table.SubscriberBits[Table.Names.Count] = uint8_t(
+            const int nameStart = Table.NameStart[slot];
+            const int32_t piece = Table.Subscribers.Count;
+            Table.SubscriberBits[piece] = uint8_t(
                 (firstBlank != 0 && firstBlank <= 9 ? kvdir::BlankInNumberArea : 0) |
-                (size_t(firstBlank) < p1 + 1 ? kvdir::BlankBeforeName : 0));
-            Table.SubscriberSlot[Table.Names.Count] = uint32_t(slot);
-            Append(Table.Address, s, p1);
-            Append(Table.Names, s + p1, len - p1);
-        } else if (Table.Flags[slot] & kvdir::OrganizationAt10) {
-            Table.OrgSlot[Table.Orgs.Count] = uint32_t(slot);
-            Table.OrgBits[Table.Orgs.Count] = Table.FirstBlank[slot] != 0 ? kvdir::HasBlank : 0;
-            Append(Table.Orgs, s, len);
+                (firstBlank < nameStart ? kvdir::BlankBeforeName : 0));
+            Table.SubscriberSlot[piece] = uint32_t(slot);
+            Table.Offset[slot] = Append(Table.Subscribers, s, size_t(len));
+            Append(Table.Address, s, size_t(nameStart - 1));
+            Append(Table.Names, s + nameStart - 1, size_t(len - nameStart + 1));
+        } else if (flags & kvdir::InOrganizations) {
+            const int32_t piece = Table.Orgs.Count;
+            Table.OrgSlot[piece] = uint32_t(slot);
+            Table.OrgBits[piece] = Table.FirstBlank[slot] != 0 ? kvdir::HasBlank : 0;
+            Table.Offset[slot] = Append(Table.Orgs, s, size_t(len));
+        } else {
+            Table.Offset[slot] = Append(Table.Others, s, size_t(len));
         }
     }
 
     int32_t n_ = 1;
-    uint32_t writeAt_ = 0;  // where slot n_'s bytes begin
-    uint32_t stored_ = 0;   // bytes of the current line kept (<= 130)
-    uint64_t length_ = 0;   // its full length
+    char line_[MaxDirLineLength + Slack];  // a line that runs across two Feeds
+    size_t kept_ = 0;       // bytes of it in line_ (<= 130)
+    uint64_t length_ = 0;   // the current line's full length so far
     bool lineOpen_ = true;  // the first line exists even in an empty file
     bool afterCr_ = false;  // an LF now still belongs to the last break
     bool full_ = false;
@@ -279,8 +333,10 @@ void LoadDirectoryFrom(const std::string& fileName) {
     DirLineCount = 0;
     kvdir::TReadFile file(fileName);
     TLineLoader loader(file.SizeHint());
-    constexpr size_t ChunkSize = size_t(1) << 20;
-    std::unique_ptr<char[]> buffer(new char[ChunkSize]);
+    // Big reads, but a buffer small enough to stay in the cache: fresh
+    // memory is dear here (each new page costs a fault).
+    constexpr size_t ChunkSize = size_t(1) << 18;
+    std::unique_ptr<char[]> buffer(new char[ChunkSize + TLineLoader::Slack]);
     for (;;) {
         const size_t got = file.Read(buffer.get(), ChunkSize);
         if (got == 0 || !loader.Feed(buffer.get(), got)) break;
@@ -303,7 +359,15 @@ void LoadDirectory() { LoadDirectoryFrom("tel.txt"); }
 void LoadDirectoryFromBytes(std::string_view bytes) {
     DirLineCount = 0;
     TLineLoader loader(bytes.size());
-    loader.Feed(bytes.data(), bytes.size());
+    // The loader reads a little past the bytes it is given: hand them over
+    // in pieces copied to a buffer with that room.
+    constexpr size_t ChunkSize = size_t(1) << 16;
+    std::unique_ptr<char[]> buffer(new char[ChunkSize + TLineLoader::Slack]);
+    for (size_t at = 0; at < bytes.size(); at += ChunkSize) {
+        const size_t size = std::min(ChunkSize, bytes.size() - at);
+        std::memcpy(buffer.get(), bytes.data() + at, size);
+        if (!loader.Feed(buffer.get(), size)) break;
+    }
     loader.Finish();
     DirLineCount = loader.Next();
     if (loader.Full()) RaiseTruncated();
@@ -314,7 +378,6 @@ void ResetDirectory() {
         TLineLoader clear;
         clear.Finish();
     }
-    Table.Length[1] = 0;
     highWater = 0;
     DirLineCount = 0;
 }

@@ -21,40 +21,40 @@ namespace kvdir {
 enum : uint8_t {
     SubscriberAt10 = 1,    // the first К of the line is in column 10
     OrganizationAt10 = 2,  // the first О of the line is in column 10
+    // Which block holds the line (none of the two: Others).
+    InSubscribers = 4,
+    InOrganizations = 8,
 };
 
-// Facts of a line in the subscriber copy that decide a blank query text.
+// Facts of a line in the subscriber block that decide a blank query text.
 enum : uint8_t {
     BlankInNumberArea = 1,  // the first blank is in columns 1-9
     BlankBeforeName = 2,    // the first blank lies before the name part
 };
 
-// Facts of a line in the organisation copy.
+// Facts of a line in the organisation block.
 enum : uint8_t {
     HasBlank = 1,  // the line holds a blank
 };
 
 inline constexpr int PrefixBytes = 16;
-// Slack after the text so that 16-byte loads at any line start stay inside.
+// Zero bytes after the last piece of a block, so that SIMD loads at any
+// place in it stay inside.
 inline constexpr int TextSlack = 64;  // SIMD loads run up to 63 bytes past an end
 
-// One copy block: pieces of lines, each ended by a CR, in slot order. Its
-// room is reserved once per load from the file's size; TextSlack zero bytes
-// follow the last piece.
+// One block: lines (or parts of lines), each ended by a CR, in slot order.
+// Its room is reserved once per load from the file's size; TextSlack zero
+// bytes follow the last piece.
 struct TCopy {
     std::unique_ptr<char[]> Bytes;
     size_t Capacity = 0;
-    uint32_t Start[MaxDirLines + 1];  // piece -> its first byte
-    uint32_t Size = 0;                // bytes of the pieces
-    int32_t Count = 0;                // pieces
+    uint32_t Size = 0;  // bytes of the pieces
+    int32_t Count = 0;  // pieces
     const char* Data() const { return Bytes.get(); }
 };
 
 struct TTable {
-    // The lines' bytes, packed one after another in slot order. A slot holds
-    // at most MaxDirLineLength bytes, so this always suffices.
-    char Text[MaxDirLines * MaxDirLineLength + TextSlack];
-    uint32_t Offset[MaxDirLines + 2];  // slot -> start in Text
+    uint32_t Offset[MaxDirLines + 2];  // slot -> start in the block that holds it
     uint8_t Length[MaxDirLines + 2];
     uint8_t Flags[MaxDirLines + 2];
     uint8_t FirstBlank[MaxDirLines + 2];  // 1-based column, 0 when none
@@ -66,28 +66,36 @@ struct TTable {
     // test of short numbers reads only these, 16 lines at a time.
     alignas(64) uint8_t PrefixTile[MaxDirLines / 16 + 1][PrefixBytes][16];
 
-    // Copies of the accepted lines grouped by what each search scans, so
-    // that a search streams through a compact block the way grep does,
-    // instead of stepping from line to line. Each piece ends with a CR,
-    // which no line holds: no query text found in a block runs across two
+    // Each accepted line is held in the block of its kind, so that a search
+    // streams through a compact block the way grep does, instead of
+    // stepping from line to line. No
+    // line holds a CR: no query text found in a block runs across two
     // pieces, and counting CRs tells which piece a hit is in.
-    // - Subscriber lines (first К in column 10, with a name part): the part
-    //   before the name part in Address, the name part in Names.
-    // - Organisation lines (first О in column 10), whole, in Orgs.
-    TCopy Address, Names, Orgs;
+    // - Subscribers: the subscriber lines (first К in column 10, with a name
+    //   part); piece for piece, the part before the name part once more in
+    //   Address and the name part in Names.
+    // - Orgs: the organisation lines (first О in column 10).
+    // - Others: every other accepted line.
+    TCopy Subscribers, Address, Names, Orgs, Others;
     uint32_t SubscriberSlot[MaxDirLines + 1];  // piece -> slot
     uint8_t SubscriberBits[MaxDirLines + 1];   // piece -> BlankInNumberArea | BlankBeforeName
     uint32_t OrgSlot[MaxDirLines + 1];
     uint8_t OrgBits[MaxDirLines + 1];  // piece -> HasBlank
 };
 
-// Whether a slot's line is in the subscriber copy.
+// Whether a line with these facts goes to the subscriber block.
 inline bool InSubscriberCopy(uint8_t flags, uint8_t nameStart) {
     return (flags & SubscriberAt10) && nameStart != 0;
 }
 
 extern TTable Table;
 
-inline const char* SlotText(int32_t slot) noexcept { return Table.Text + Table.Offset[slot]; }
+inline const char* SlotText(int32_t slot) noexcept {
+    const uint8_t flags = Table.Flags[slot];
+    const TCopy& block = flags & InSubscribers     ? Table.Subscribers
+                         : flags & InOrganizations ? Table.Orgs
+                                                   : Table.Others;
+    return block.Data() + Table.Offset[slot];
+}
 
 }  // namespace kvdir

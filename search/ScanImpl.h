@@ -119,8 +119,6 @@ inline uint64_t VerifyInner(const char* b, uint64_t m, const char* text, size_t 
 // through the bytes that are no CR and sets the bit of the next CR, and only
 // there (a CR adds no bit of its own and so stops the carry). The carry out
 // of a block goes on into the next, as the piece does.
-// K: how many bytes of the text the block filter compares (all of a text of
-// up to 4 bytes; else bytes 0, 1, n-2, n-1 and the rest on the candidates).
 template <class Isa, int K, bool Checked, bool Verified>
 size_t ScanBlocks(const TScanJob& job) {
     const size_t n = job.TextSize, size = job.Size;
@@ -150,9 +148,9 @@ size_t ScanBlocks(const TScanJob& job) {
             if (K == 4 && n > 4 && M) M = VerifyInner(b, M, text, n);
             if constexpr (Verified) {
                 for (uint64_t m = M; m; m &= m - 1) {
-                    const unsigned at = Ctz(m);
-                    const int32_t piece = pieceBase + Ones(C & ((uint64_t(1) << at) - 1));
-                    if (!job.Verify(job.Context, b + at, piece)) M &= ~(m & (0 - m));
+                    const unsigned bit = Ctz(m);
+                    const int32_t piece = pieceBase + Ones(C & ((uint64_t(1) << bit) - 1));
+                    if (!job.Verify(job.Context, b + bit, piece)) M &= ~(m & (0 - m));
                 }
             }
         }
@@ -161,8 +159,10 @@ size_t ScanBlocks(const TScanJob& job) {
         const uint64_t s2 = s1 + carry;
         carry = uint64_t(s1 < a) | uint64_t(s2 < s1);
         for (uint64_t H = s2 & C; H; H &= H - 1) {
-            const int32_t piece = pieceBase + Ones(C & ((uint64_t(1) << Ctz(H)) - 1));
-            out[k] = int32_t(slotOf[piece]);
+            const unsigned bit = Ctz(H);
+            const int32_t piece = pieceBase + Ones(C & ((uint64_t(1) << bit) - 1));
+            const uint32_t slot = slotOf[piece];
+            out[k] = int32_t(slot);
             bool keep = (bits[piece] & need) == need;
             if constexpr (Checked) keep = keep && job.Check(job.Context, piece);
             k += keep;

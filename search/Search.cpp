@@ -228,9 +228,12 @@ bool VerifyAddressTail(const void* context, const char* at, int32_t piece) {
     while (k < a.size() && at[k] == a[k]) ++k;
     if (k == a.size()) return true;
     if (at[k] != '\r' || a[k] != ' ') return false;
-    const char* name = Table.Names.Data() + Table.Names.Start[piece];
+    const auto slot = int32_t(Table.SubscriberSlot[piece]);
+    const char* name = kvdir::SlotText(slot) + Table.NameStart[slot] - 1;
+    const size_t nameSize = size_t(Table.Length[slot] - Table.NameStart[slot] + 1);
+    if (a.size() - k > nameSize) return false;
     for (size_t i = k; i < a.size(); ++i)
-        if (name[i - k] != a[i]) return false;  // stops at its CR
+        if (name[i - k] != a[i]) return false;
     return true;
 }
 
@@ -343,7 +346,8 @@ TSearchMode SearchDirectory(const THistoryRec& q, std::vector<int32_t>& hits) {
             // Drive by the address: A's text up to its first inner blank
             // lies wholly in the part before the name part at any place
             // where A may begin. Without an inner blank that is all of A and
-            // the scan decides; else the whole of A is checked on the line.
+            // the scan decides; else the rest of A is verified where its
+            // head was found.
             const size_t innerBlank = textA.find(' ', 1);
             context.blankA = true;  // decided by the scan
             if (!blankP) job.Check = CheckSubscriber;
