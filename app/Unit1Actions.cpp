@@ -6,35 +6,27 @@
 
 #include <string>
 
+#include "vcl/Dialogs.h"
 #include "vcl/FileUtil.h"
 #include "vcl/Memo.h"
 #include "vcl/Printers.h"
 #include "vcl/Tapi.h"
 #include "vcl/Win1251.h"
 
-namespace {
-
-// Kept for the rest of the run, so that each dialog offers what was chosen
-// last: the file name, and the printer with its settings.
-std::wstring gSaveName;
-TPrinterChoice gPrinter;
-
-}  // namespace
-
 void TForm1::CallBtnClick(TObject* Sender) {
     if (RequestMakeCall(NumberUnderCaret(Memo1->Model())) != 0) ShowDialRefused();
 }
 
+// The dialogs keep the file name and the printer chosen last for the rest
+// of the run, so each offers them again.
 void TForm1::DravoltGradientButton1Click(TObject* Sender) {
-    if (!ExecuteSaveDialog(Handle(), gSaveName)) return;
-    SaveDialog1->SetFileName(WideToWin1251(gSaveName));
-    SaveTextToFile(gSaveName, Memo1->Text());
+    if (!SaveDialog1->Execute()) return;
+    SaveTextToFile(Win1251ToWide(SaveDialog1->FileName()), Memo1->Text());
 }
 
 void TForm1::DravoltGradientButton2Click(TObject* Sender) {
-    if (!ExecutePrintDialog(Handle(), gPrinter)) return;
-    PrintDialog1->SetCopies(gPrinter.Copies);
-    PrintPane(gPrinter, gPrinter.Copies, [this] { return Memo1->Lines->Count(); },
+    if (!PrintDialog1->Execute()) return;
+    PrintPane(PrintDialog1->Printer(), PrintDialog1->Copies(), [this] { return Memo1->Lines->Count(); },
               [this](int i) { return Memo1->Lines->Strings(i); });
 }
 

@@ -10,20 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "../directory/Exceptions.h"
 #include "Graphics.h"
-
-// Data that is not a picture this program can read.
-class EInvalidGraphic : public Exception {
-public:
-    explicit EInvalidGraphic(std::string message) : Exception(std::move(message)) {}
-};
-
-// GDI could not make the object a picture needs.
-class EOutOfResources : public Exception {
-public:
-    explicit EOutOfResources(std::string message) : Exception(std::move(message)) {}
-};
+#include "SysUtils.h"
 
 enum TPixelFormat { pf1bit, pf8bit, pf24bit, pf32bit };
 

@@ -4,7 +4,8 @@
 #include <cderr.h>
 
 #include <algorithm>
-
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "Forms.h"
@@ -76,50 +77,88 @@ bool TSaveDialog::Execute() {
 
 TPrintDialog::TPrintDialog(TComponent* AOwner) : TComponent(AOwner) {}
 
-TPrintDialog::~TPrintDialog() {
-    if (devMode_) GlobalFree(devMode_);
-    if (devNames_) GlobalFree(devNames_);
+DWORD TPrintDialog::Flags() const {
+    DWORD flags = 0;
+    if (!options_.Contains(poPageNums)) flags |= PD_NOPAGENUMS;
+    if (!options_.Contains(poSelection)) flags |= PD_NOSELECTION;
+    if (!options_.Contains(poPrintToFile)) flags |= PD_HIDEPRINTTOFILE;
+    if (options_.Contains(poDisablePrintToFile)) flags |= PD_DISABLEPRINTTOFILE;
+    if (options_.Contains(poHelp)) flags |= PD_SHOWHELP;
+    return flags;
 }
 
-bool TPrintDialog::Execute() {
-    PRINTDLGW pd{};
-    pd.lStructSize = sizeof(pd);
-    pd.hwndOwner = DialogOwner();
-    pd.hDevMode = devMode_;
-    pd.hDevNames = devNames_;
-    pd.Flags = PD_NOPAGENUMS | PD_NOSELECTION | PD_HIDEPRINTTOFILE | PD_USEDEVMODECOPIESANDCOLLATE;
-    pd.nCopies = static_cast<WORD>(copies_ > 0 ? copies_ : 1);
-    BOOL ok = PrintDlgW(&pd);
-    devMode_ = pd.hDevMode;
-    devNames_ = pd.hDevNames;
-    if (!ok) return false;
-    // The count is taken from the printer settings and the settings then
-    // ask for one copy, so that N jobs make N copies, not N times N.
-    int copies = pd.nCopies;
-    if (devMode_) {
-        if (auto* dm = static_cast<DEVMODEW*>(GlobalLock(devMode_))) {
-            if ((dm->dmFields & DM_COPIES) && dm->dmCopies > 0) {
-                copies = std::max<int>(copies, dm->dmCopies);
-                dm->dmCopies = 1;
-            }
-            GlobalUnlock(devMode_);
+namespace {
+
+// The printer chosen last, as the dialog takes it: driver, device and port
+// names, and a copy of the settings.
+void OfferPrinter(PRINTDLGW& pd, const TPrinterChoice& choice) {
+    if (choice.Device.empty()) return;
+    const size_t chars = 9 + choice.Device.size() + 1 + 1;  // driver, device, port
+    pd.hDevNames = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVNAMES) + chars * sizeof(wchar_t));
+    if (auto* dn = static_cast<DEVNAMES*>(GlobalLock(pd.hDevNames))) {
+        auto* text = reinterpret_cast<wchar_t*>(dn + 1);
+        const WORD base = sizeof(DEVNAMES) / sizeof(wchar_t);
+        wcscpy(text, L"winspool");
+        dn->wDriverOffset = base;
+        wcscpy(text + 9, choice.Device.c_str());
+        dn->wDeviceOffset = static_cast<WORD>(base + 9);
+        dn->wOutputOffset = static_cast<WORD>(base + 9 + choice.Device.size() + 1);
+        GlobalUnlock(pd.hDevNames);
+    }
+    if (choice.DevMode.size() >= sizeof(DEVMODEW)) {
+        pd.hDevMode = GlobalAlloc(GMEM_MOVEABLE, choice.DevMode.size());
+        if (void* p = GlobalLock(pd.hDevMode)) {
+            memcpy(p, choice.DevMode.data(), choice.DevMode.size());
+            GlobalUnlock(pd.hDevMode);
         }
     }
-    copies_ = copies;
-    return true;
 }
 
-HDC TPrintDialog::CreatePrinterDC() const {
-    if (!devNames_) return nullptr;
-    auto* names = static_cast<DEVNAMES*>(GlobalLock(devNames_));
-    if (!names) return nullptr;
-    const wchar_t* base = reinterpret_cast<const wchar_t*>(names);
-    std::wstring driver = base + names->wDriverOffset, device = base + names->wDeviceOffset;
-    GlobalUnlock(devNames_);
-    DEVMODEW* dm = devMode_ ? static_cast<DEVMODEW*>(GlobalLock(devMode_)) : nullptr;
-    HDC dc = CreateDCW(driver.c_str(), device.c_str(), nullptr, dm);
-    if (dm) GlobalUnlock(devMode_);
-    return dc;
+}  // namespace
+
+bool TPrintDialog::Execute() {
+    // With no printer at all there is nothing to choose; say so plainly
+    // rather than show an empty dialog.
+    if (PrinterNames().empty()) throw EPrinter("There is no default printer currently selected");
+    PRINTDLGW pd{};
+    pd.lStructSize = sizeof pd;
+    pd.hwndOwner = DialogOwner();
+    pd.Flags = Flags();
+    pd.nCopies = static_cast<WORD>(std::clamp(copies_, 1, 0xFFFF));
+    pd.nFromPage = pd.nToPage = pd.nMinPage = pd.nMaxPage = 1;
+    OfferPrinter(pd, printer_);
+
+    const BOOL ok = PrintDlgW(&pd);
+    const DWORD error = ok ? 0 : CommDlgExtendedError();
+    if (ok) {
+        TPrinterChoice chosen;
+        if (auto* dn = static_cast<DEVNAMES*>(GlobalLock(pd.hDevNames))) {
+            chosen.Device = reinterpret_cast<const wchar_t*>(dn) + dn->wDeviceOffset;
+            GlobalUnlock(pd.hDevNames);
+        }
+        int copies = pd.nCopies;
+        if (auto* dm = static_cast<DEVMODEW*>(GlobalLock(pd.hDevMode))) {
+            // A driver that keeps the copies itself reports them here instead.
+            // The kept settings then ask for one copy, so that N jobs make N
+            // copies, not N times N.
+            if ((dm->dmFields & DM_COPIES) && dm->dmCopies > 0) {
+                if (pd.nCopies <= 1 && dm->dmCopies > 1) copies = dm->dmCopies;
+                dm->dmCopies = 1;
+            }
+            const auto* bytes = reinterpret_cast<const uint8_t*>(dm);
+            chosen.DevMode.assign(bytes, bytes + dm->dmSize + dm->dmDriverExtra);
+            GlobalUnlock(pd.hDevMode);
+        }
+        printer_ = std::move(chosen);
+        copies_ = copies;
+    }
+    if (pd.hDevNames) GlobalFree(pd.hDevNames);
+    if (pd.hDevMode) GlobalFree(pd.hDevMode);
+    if (ok) return true;
+    if (error == 0) return false;  // cancelled
+    if (error == PDERR_NODEFAULTPRN || error == PDERR_NODEVICES || error == PDERR_PRINTERNOTFOUND)
+        throw EPrinter("There is no default printer currently selected");
+    throw EPrinter("Printer selected is not valid");
 }
 
 void ShowMessage(const std::string& text) { Application->ShowMessageBox(text, Application->Title(), MB_OK); }

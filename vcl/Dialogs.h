@@ -4,8 +4,10 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 #include "Classes.h"
+#include "Printers.h"
 
 enum TOpenOption {
     ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoChangeDir, ofShowHelp, ofNoValidate,
@@ -17,7 +19,9 @@ using TOpenOptions = TSet<TOpenOption>;
 
 // The save-file dialog. Texts in Windows-1251. Filter: "description|pattern"
 // pairs joined by '|'. With the default options the dialog does not ask
-// before replacing a file and does not restore the current directory.
+// before replacing a file, and it leaves the current directory where it was
+// (ofNoChangeDir): a folder the user saved into must not become the folder
+// the program works in.
 class TSaveDialog : public TComponent {
 public:
     explicit TSaveDialog(TComponent* AOwner);
@@ -37,7 +41,8 @@ public:
     TOpenOptions Options() const { return options_; }
     void SetOptions(TOpenOptions o) { options_ = o; }
 
-    // Shows the dialog; true when the user chose a file (FileName holds it).
+    // Shows the dialog, offering FileName (the name chosen last); true when
+    // the user chose a file (FileName then holds it), false on Cancel.
     virtual bool Execute();
 
     // The OPENFILENAME flags of Options (also for tests).
@@ -46,38 +51,44 @@ public:
 private:
     std::string defaultExt_, filter_, title_, fileName_, initialDir_;
     int filterIndex_ = 1;
-    TOpenOptions options_{ofHideReadOnly, ofEnableSizing};
+    TOpenOptions options_{ofHideReadOnly, ofNoChangeDir, ofEnableSizing};
 };
 
 enum TPrintDialogOption { poPrintToFile, poPageNums, poSelection, poWarning, poHelp, poDisablePrintToFile };
 using TPrintDialogOptions = TSet<TPrintDialogOption>;
 
-// The print dialog: the user picks the printer and the number of copies.
+// The print dialog: the user picks the printer, its properties and the
+// number of copies; never a page range, the selection or printing to a file.
 class TPrintDialog : public TComponent {
 public:
     explicit TPrintDialog(TComponent* AOwner);
-    ~TPrintDialog() override;
 
+    // The number of copies: offered when the dialog opens, and what the user
+    // asked for after Execute.
     int Copies() const { return copies_; }
     void SetCopies(int n) { copies_ = n; }
     TPrintDialogOptions Options() const { return options_; }
     void SetOptions(TPrintDialogOptions o) { options_ = o; }
 
-    // Shows the dialog; true when the user chose to print. Copies then holds
-    // the number asked for, and the chosen printer's settings are kept.
+    // Shows the dialog, starting from the printer and settings chosen last.
+    // True when the user chose to print: Copies holds the count and Printer
+    // the printer, whose settings then ask for one copy, since the program
+    // makes the copies itself, one job each. False on Cancel. Raises EPrinter
+    // when there is no printer to choose, without showing the dialog.
     virtual bool Execute();
 
-    // The chosen printer's settings (GlobalAlloc'ed, kept by the dialog); may be null.
-    HGLOBAL DevMode() const { return devMode_; }
-    HGLOBAL DevNames() const { return devNames_; }
-    // A device context for the chosen printer (the caller deletes it), or null.
-    HDC CreatePrinterDC() const;
+    // The printer chosen last (an empty Device: the system's default).
+    const TPrinterChoice& Printer() const { return printer_; }
+    void SetPrinter(TPrinterChoice choice) { printer_ = std::move(choice); }
+
+    // The PRINTDLG flags of Options (also for tests): a page range, the
+    // selection and printing to a file only when Options ask for them.
+    DWORD Flags() const;
 
 private:
     int copies_ = 0;
     TPrintDialogOptions options_;
-    HGLOBAL devMode_ = nullptr;
-    HGLOBAL devNames_ = nullptr;
+    TPrinterChoice printer_;
 };
 
 // A modal message box with the application title as caption and one OK

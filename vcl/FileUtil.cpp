@@ -22,10 +22,7 @@ std::string NormalizeLineBreaks(std::string_view text) {
 size_t PaneCapacity() { return TMemoModel::Capacity; }
 
 #ifdef _WIN32
-#include <commdlg.h>
-
 #include <algorithm>
-#include <vector>
 
 #include "Win1251.h"
 
@@ -165,38 +162,4 @@ void ShowReferenceText(TMemoStrings& pane, const std::string& bareName, const st
     if (text != pane.Text()) pane.SetText(text);
 }
 
-// "Сохранение результатов поиска в файл..."
-const wchar_t kSaveDialogTitle[] =
-    L"\u0421\u043e\u0445\u0440\u0430\u043d\u0435\u043d\u0438\u0435 \u0440\u0435\u0437\u0443\u043b"
-    L"\u044c\u0442\u0430\u0442\u043e\u0432 \u043f\u043e\u0438\u0441\u043a\u0430 \u0432 \u0444\u0430"
-    L"\u0439\u043b...";
-// "Текстовые документы", then its pattern.
-const wchar_t kSaveDialogFilter[] =
-    L"\u0422\u0435\u043a\u0441\u0442\u043e\u0432\u044b\u0435 \u0434\u043e\u043a\u0443\u043c\u0435"
-    L"\u043d\u0442\u044b\0*.txt\0";
-const wchar_t kSaveDialogDefaultExt[] = L"txt";
-
-DWORD SaveDialogFlags() {
-    // No question before replacing a file; the current directory stays put
-    // (the program's reference texts are found by it).
-    return OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
-}
-
-bool ExecuteSaveDialog(HWND owner, std::wstring& fileName) {
-    std::vector<wchar_t> buffer(32768, L'\0');
-    if (fileName.size() < buffer.size()) std::copy(fileName.begin(), fileName.end(), buffer.begin());
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = kSaveDialogFilter;
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = buffer.data();
-    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-    ofn.lpstrTitle = kSaveDialogTitle;
-    ofn.lpstrDefExt = kSaveDialogDefaultExt;
-    ofn.Flags = SaveDialogFlags();
-    if (!GetSaveFileNameW(&ofn)) return false;
-    fileName = buffer.data();
-    return true;
-}
 #endif

@@ -1,38 +1,12 @@
 #pragma once
-// Files of the result pane: saving its text safely, reading a reference
-// text into it, and the save dialog's settings.
+// Files of the result pane: saving its text safely and reading a reference
+// text into it.
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "../directory/Exceptions.h"
 #include "MemoModel.h"
-
-// "Cannot create file %s": the file, or its replacement, cannot be made.
-class EFCreateError : public Exception {
-public:
-    using Exception::Exception;
-};
-// "Cannot open file %s": the file cannot be opened for reading.
-class EFOpenError : public Exception {
-public:
-    using Exception::Exception;
-};
-// "Stream write error": writing failed part way (a full disk, say).
-class EWriteError : public Exception {
-public:
-    using Exception::Exception;
-};
-// "Stream read error": reading failed part way.
-class EReadError : public Exception {
-public:
-    using Exception::Exception;
-};
-// "Text exceeds memo capacity": more text than the pane holds.
-class EOutOfCapacity : public Exception {
-public:
-    using Exception::Exception;
-};
+#include "SysUtils.h"
 
 // Every lone CR, lone LF and CR LF becomes CR LF; nothing else changes.
 std::string NormalizeLineBreaks(std::string_view text);
@@ -70,15 +44,4 @@ std::string ReadReferenceText(const std::wstring& folder, const std::string& bar
 // keeps what it showed.
 void ShowReferenceText(TMemoStrings& pane, const std::string& bareName, const std::wstring& folder = StartFolder());
 
-// The save dialog's settings: the title, the one filter and the default
-// extension of the result files; no question when the file exists; the
-// dialog leaves the current directory where it was.
-DWORD SaveDialogFlags();
-extern const wchar_t kSaveDialogTitle[];
-extern const wchar_t kSaveDialogFilter[];  // double-zero-terminated pairs
-extern const wchar_t kSaveDialogDefaultExt[];
-
-// Shows the save dialog, offering `fileName` (the name chosen last); on OK
-// stores the chosen name there and returns true. Cancel returns false.
-bool ExecuteSaveDialog(HWND owner, std::wstring& fileName);
 #endif

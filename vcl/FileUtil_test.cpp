@@ -48,6 +48,7 @@ TEST(PaneCapacity, HoldsTheLargestSearchResultWithRoomToSpare) {
 #include <atomic>
 #include <thread>
 
+#include "Dialogs.h"
 #include "Win1251.h"
 #include "testdata/actions/TestProcess.h"
 
@@ -382,6 +383,15 @@ TEST(StartFolder, IsWhereTheProgramStartedWhateverTheCurrentDirectoryIsNow) {
 
 // ------------------------------------------------------------ save dialog
 
+// The main window's save dialog settings.
+const wchar_t kTitle[] = L"Сохранение результатов поиска в файл...";
+
+void SetUpAsTheMainWindowDoes(TSaveDialog& dialog) {
+    dialog.SetTitle(Win1251Of(kTitle));
+    dialog.SetFilter(Win1251Of(L"Текстовые документы|*.txt"));
+    dialog.SetDefaultExt("txt");
+}
+
 // Finds the save dialog, reads the name it offers, types `name` into it and
 // presses Save, from another thread while the dialog runs.
 struct DialogDriver {
@@ -391,7 +401,7 @@ struct DialogDriver {
 
     void Drive(const std::wstring& name, bool cancel) {
         for (int i = 0; i < 500 && !found; ++i) {
-            HWND dlg = FindWindowW(L"#32770", kSaveDialogTitle);
+            HWND dlg = FindWindowW(L"#32770", kTitle);
             if (dlg && IsWindowVisible(dlg)) {
                 found = true;
                 wchar_t buffer[MAX_PATH] = {};
@@ -416,29 +426,34 @@ struct DialogDriver {
 TEST(SaveDialog, AddsTheExtensionOffersTheLastNameAndLeavesTheCurrentDirectory) {
     Folder dir;
     const std::wstring before = CurrentDir();
-    std::wstring name = L"last-result.txt";
+    TSaveDialog dialog(nullptr);
+    SetUpAsTheMainWindowDoes(dialog);
+    dialog.SetFileName("last-result.txt");
     DialogDriver driver;
     std::thread t([&] { driver.Drive(dir / L"hits", false); });
-    const bool ok = ExecuteSaveDialog(nullptr, name);
+    const bool ok = dialog.Execute();
     t.join();
     ASSERT_TRUE(driver.found) << "the dialog did not appear";
     EXPECT_TRUE(ok);
-    EXPECT_EQ(driver.title, kSaveDialogTitle);
+    EXPECT_EQ(driver.title, kTitle);
     EXPECT_EQ(driver.offered, L"last-result.txt");
-    EXPECT_EQ(_wcsicmp(name.c_str(), (dir / L"hits.txt").c_str()), 0) << Win1251Of(name);
+    const std::wstring name = Win1251ToWide(dialog.FileName());
+    EXPECT_EQ(_wcsicmp(name.c_str(), (dir / L"hits.txt").c_str()), 0) << dialog.FileName();
     EXPECT_EQ(CurrentDir(), before);
     EXPECT_TRUE(dir.Names().empty()) << "the dialog itself wrote a file";
 }
 
 TEST(SaveDialog, CancelKeepsTheName) {
-    std::wstring name = L"kept.txt";
+    TSaveDialog dialog(nullptr);
+    SetUpAsTheMainWindowDoes(dialog);
+    dialog.SetFileName("kept.txt");
     DialogDriver driver;
     std::thread t([&] { driver.Drive(L"", true); });
-    const bool ok = ExecuteSaveDialog(nullptr, name);
+    const bool ok = dialog.Execute();
     t.join();
     ASSERT_TRUE(driver.found);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(name, L"kept.txt");
+    EXPECT_EQ(dialog.FileName(), "kept.txt");
 }
 
 }  // namespace

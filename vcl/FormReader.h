@@ -17,16 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "../directory/Exceptions.h"
 #include "Classes.h"
 #include "PropValue.h"
-
-// Malformed text, an unknown class, property or handler: the message names
-// the culprit and, for the text, the line.
-class EFormError : public Exception {
-public:
-    explicit EFormError(std::string message) : Exception(std::move(message)) {}
-};
+#include "SysUtils.h"
 
 struct TFormProperty {
     std::string Name;  // as stored, dotted for nested objects ("Font.Height")

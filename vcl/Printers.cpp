@@ -178,8 +178,6 @@ void PrintCopies(TTextDevice& device, int copies, const std::function<int()>& li
 // ----------------------------------------------------------------- Win32
 
 #ifdef _WIN32
-#include <cderr.h>
-#include <commdlg.h>
 #include <winspool.h>
 
 #include "Win1251.h"
@@ -206,17 +204,14 @@ std::vector<uint8_t> CurrentDevMode(const std::wstring& device) {
     return result;
 }
 
-// The names of the printers the system knows.
-std::vector<std::wstring> PrinterNames();
-
-// Whether the system knows a printer of that name. Asking for the list also
-// brings the platform's list up to date with its print spooler (under Wine
-// a printer of the spooler shows only after the list was asked for).
+// Whether the system knows a printer of that name.
 bool PrinterExists(const std::wstring& device) {
     for (const std::wstring& name : PrinterNames())
         if (_wcsicmp(name.c_str(), device.c_str()) == 0) return true;
     return false;
 }
+
+}  // namespace
 
 std::vector<std::wstring> PrinterNames() {
     std::vector<std::wstring> names;
@@ -232,8 +227,6 @@ std::vector<std::wstring> PrinterNames() {
     return names;
 }
 
-}  // namespace
-
 std::wstring DefaultPrinterName() {
     DWORD size = 0;
     GetDefaultPrinterW(nullptr, &size);
@@ -242,71 +235,6 @@ std::wstring DefaultPrinterName() {
     if (!GetDefaultPrinterW(name.data(), &size)) return {};
     name.resize(wcsnlen(name.c_str(), name.size()));
     return name;
-}
-
-DWORD PrintDialogFlags() {
-    return PD_NOPAGENUMS | PD_NOSELECTION | PD_HIDEPRINTTOFILE;
-}
-
-bool ExecutePrintDialog(HWND owner, TPrinterChoice& choice) {
-    // With no printer at all there is nothing to choose; say so plainly
-    // rather than show an empty dialog.
-    if (PrinterNames().empty()) throw EPrinter("There is no default printer currently selected");
-    PRINTDLGW pd{};
-    pd.lStructSize = sizeof pd;
-    pd.hwndOwner = owner;
-    pd.Flags = PrintDialogFlags();
-    pd.nCopies = 1;
-    pd.nFromPage = pd.nToPage = pd.nMinPage = pd.nMaxPage = 1;
-
-    // Offer the printer and settings chosen last.
-    if (!choice.Device.empty()) {
-        const size_t chars = 9 + choice.Device.size() + 1 + 1;  // driver, device, port
-        pd.hDevNames = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVNAMES) + chars * sizeof(wchar_t));
-        if (auto* dn = static_cast<DEVNAMES*>(GlobalLock(pd.hDevNames))) {
-            auto* text = reinterpret_cast<wchar_t*>(dn + 1);
-            const WORD base = sizeof(DEVNAMES) / sizeof(wchar_t);
-            wcscpy(text, L"winspool");
-            dn->wDriverOffset = base;
-            wcscpy(text + 9, choice.Device.c_str());
-            dn->wDeviceOffset = static_cast<WORD>(base + 9);
-            dn->wOutputOffset = static_cast<WORD>(base + 9 + choice.Device.size() + 1);
-            GlobalUnlock(pd.hDevNames);
-        }
-        if (choice.DevMode.size() >= sizeof(DEVMODEW)) {
-            pd.hDevMode = GlobalAlloc(GMEM_MOVEABLE, choice.DevMode.size());
-            if (void* p = GlobalLock(pd.hDevMode)) {
-                memcpy(p, choice.DevMode.data(), choice.DevMode.size());
-                GlobalUnlock(pd.hDevMode);
-            }
-        }
-    }
-
-    const BOOL ok = PrintDlgW(&pd);
-    const DWORD error = ok ? 0 : CommDlgExtendedError();
-    if (ok) {
-        if (auto* dn = static_cast<DEVNAMES*>(GlobalLock(pd.hDevNames))) {
-            choice.Device = reinterpret_cast<const wchar_t*>(dn) + dn->wDeviceOffset;
-            GlobalUnlock(pd.hDevNames);
-        }
-        choice.DevMode.clear();
-        choice.Copies = pd.nCopies;
-        if (auto* dm = static_cast<DEVMODEW*>(GlobalLock(pd.hDevMode))) {
-            const auto* bytes = reinterpret_cast<const uint8_t*>(dm);
-            choice.DevMode.assign(bytes, bytes + dm->dmSize + dm->dmDriverExtra);
-            // A driver that keeps the copies itself reports them here instead.
-            if (pd.nCopies <= 1 && (dm->dmFields & DM_COPIES) && dm->dmCopies > 1)
-                choice.Copies = dm->dmCopies;
-            GlobalUnlock(pd.hDevMode);
-        }
-    }
-    if (pd.hDevNames) GlobalFree(pd.hDevNames);
-    if (pd.hDevMode) GlobalFree(pd.hDevMode);
-    if (ok) return true;
-    if (error == 0) return false;  // cancelled
-    if (error == PDERR_NODEFAULTPRN || error == PDERR_NODEVICES || error == PDERR_PRINTERNOTFOUND)
-        throw EPrinter("There is no default printer currently selected");
-    throw EPrinter("Printer selected is not valid");
 }
 
 // Draws the layout's runs with the advances it computed, so what is printed

@@ -14,13 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../directory/Exceptions.h"
-
-// A printer that cannot be found, opened or written to.
-class EPrinter : public Exception {
-public:
-    using Exception::Exception;
-};
+#include "SysUtils.h"
 
 // The page as the text device sees it, in device pixels: the printable
 // area, whose top left corner is the origin.
@@ -160,17 +154,12 @@ private:
 struct TPrinterChoice {
     std::wstring Device;
     std::vector<uint8_t> DevMode;  // the printer's settings (DEVMODEW), may be empty
-    int Copies = 1;
 };
 
-// The print dialog's settings: the printer, its properties and the number of
-// copies; no page range, no selection, no print to file.
-DWORD PrintDialogFlags();
-
-// Shows the print dialog, starting from `choice` (printer and settings of
-// the last run). Returns false when the user cancels; raises EPrinter when
-// there is no printer to choose.
-bool ExecutePrintDialog(HWND owner, TPrinterChoice& choice);
+// The names of the printers the system knows. Asking for the list also
+// brings the platform's list up to date with its print spooler (under Wine
+// a printer of the spooler shows only after the list was asked for).
+std::vector<std::wstring> PrinterNames();
 
 // The printer text device. Each job goes to the printer with its copy count
 // set to 1, whatever the printer's settings say: the program makes the

@@ -202,6 +202,7 @@ TEST(PrintCopies, AnInterruptedJobIsAbortedAndTheRestIsNotPrinted) {
 #include <atomic>
 #include <thread>
 
+#include "Dialogs.h"
 #include "MemoModel.h"
 #include "Win1251.h"
 #include "testdata/actions/Spooler.h"
@@ -395,20 +396,20 @@ class PrintDialogOffersPrinterAndCopiesOnly : public SpoolerJobs {
             SetDlgItemTextW(dlg, kCopiesEdit, L"3");
             PostMessageW(dlg, WM_COMMAND, IDOK, 0);
         });
-        TPrinterChoice choice;
-        const bool ok = ExecutePrintDialog(nullptr, choice);
+        TPrintDialog dialog(nullptr);
+        const bool ok = dialog.Execute();
         driver.join();
         ASSERT_TRUE(seen) << "no print dialog appeared";
         EXPECT_TRUE(ok);
-        EXPECT_EQ(choice.Device, kPrinter);
-        EXPECT_EQ(choice.Copies, 3);
+        EXPECT_EQ(dialog.Printer().Device, kPrinter);
+        EXPECT_EQ(dialog.Copies(), 3);
         EXPECT_FALSE(toFileShown) << "print to file is offered";
         EXPECT_FALSE(pagesEnabled) << "a page range is offered";
         EXPECT_FALSE(selectionEnabled) << "printing the selection is offered";
 
         // Printing with that choice still sends jobs of one copy each.
         const int before = LastJobId();
-        Print(choice, choice.Copies, {"x"});
+        Print(dialog.Printer(), dialog.Copies(), {"x"});
         const auto jobs = NewJobs(before, 3);
         ASSERT_EQ(jobs.size(), 3u);
         for (const auto& job : jobs) EXPECT_EQ(job.Copies, 1);
@@ -425,13 +426,13 @@ class PrintDialogCancelled : public SpoolerJobs {
             seen = true;
             PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
         });
-        TPrinterChoice choice;
-        choice.Copies = 7;
-        const bool ok = ExecutePrintDialog(nullptr, choice);
+        TPrintDialog dialog(nullptr);
+        dialog.SetCopies(7);
+        const bool ok = dialog.Execute();
         driver.join();
         ASSERT_TRUE(seen);
         EXPECT_FALSE(ok);
-        EXPECT_EQ(choice.Copies, 7);
+        EXPECT_EQ(dialog.Copies(), 7);
     }
 };
 
@@ -462,11 +463,11 @@ class NoPrinterIsAnError : public testing::Test {
                 }
             }
         });
-        TPrinterChoice choice;
+        TPrintDialog dialog(nullptr);
         std::string message = "no error";
         bool chosen = false;
         try {
-            chosen = ExecutePrintDialog(nullptr, choice);
+            chosen = dialog.Execute();
         } catch (const EPrinter& e) {
             message = e.Message();
         }
