@@ -59,6 +59,26 @@ inline uint64_t Blanks64(const unsigned char* s) {
 }
 #endif
 
+// The first CR in [p, end), or nullptr; end may be read up to 63 bytes past.
+inline const char* NextCr(const char* p, const char* end) {
+#if KV_USE_SSE2
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; p < end; p += 64) {
+        const auto eq = [&](int at) {
+            return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(Load16(p + at), cr)));
+        };
+        const uint64_t m = uint64_t(eq(0) | eq(16) << 16) | uint64_t(eq(32) | eq(48) << 16) << 32;
+        if (m) {
+            const char* at = p + __builtin_ctzll(m);
+            return at < end ? at : nullptr;
+        }
+    }
+    return nullptr;
+#else
+    return static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)));
+#endif
+}
+
 // The line facts of slot from its stored bytes s[0, len), 11 <= len <= 130;
 // s may be read up to LooseBytes past len.
 void ComputeColumns(int32_t slot, const char* line, int len) {
@@ -245,7 +265,7 @@ public:
                 kept_ = 0;
                 length_ = 0;
             }
-            const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)));
+            const char* cr = NextCr(p, end);
             const char* stop = cr ? cr : end;
             const size_t piece = size_t(stop - p);
             if (cr && length_ == 0) {
