@@ -81,7 +81,8 @@ inline const char* NextCr(const char* p, const char* end) {
 
 // The line facts of slot from its stored bytes s[0, len), 11 <= len <= 130;
 // s may be read up to LooseBytes past len.
-void ComputeColumns(int32_t slot, const char* line, int len) {
+// head receives the first PrefixBytes bytes, zero-padded.
+void ComputeColumns(int32_t slot, const char* line, int len, uint8_t* head) {
     const auto* s = reinterpret_cast<const unsigned char*>(line);
     uint8_t flags = 0;
     {
@@ -152,9 +153,6 @@ void ComputeColumns(int32_t slot, const char* line, int len) {
     else if (flags & kvdir::OrganizationAt10) flags |= kvdir::InOrganizations;
     Table.Flags[slot] = flags;
 
-    auto& tile = Table.PrefixTile[(slot - 1) / 16];
-    const int lane = (slot - 1) % 16;
-    uint8_t head[kvdir::PrefixBytes];
 #if KV_USE_SSE2
     static const uint8_t keep[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -163,7 +161,42 @@ void ComputeColumns(int32_t slot, const char* line, int len) {
 #else
     for (int c = 0; c < kvdir::PrefixBytes; ++c) head[c] = c < len ? s[c] : 0;
 #endif
-    for (int c = 0; c < kvdir::PrefixBytes; ++c) tile[c][lane] = head[c];
+}
+
+// Writes the heads of 16 lines (one row each) as the tile of their columns.
+void StoreTile(const uint8_t (&rows)[16][kvdir::PrefixBytes], uint8_t (&tile)[16][16]) {
+#if KV_USE_SSE2
+    // Four rounds of interleaving, each doubling the run of one column's
+    // bytes: 1, 2, 4, 8 and then 16 lines.
+    __m128i a[16], b[16];
+    for (int i = 0; i < 16; ++i) a[i] = Load16(rows[i]);
+    for (int j = 0; j < 8; ++j) {
+        b[j] = _mm_unpacklo_epi8(a[2 * j], a[2 * j + 1]);      // columns 0-7
+        b[8 + j] = _mm_unpackhi_epi8(a[2 * j], a[2 * j + 1]);  // columns 8-15
+    }
+    for (int h = 0; h < 2; ++h)
+        for (int k = 0; k < 4; ++k) {
+            a[h * 8 + k] = _mm_unpacklo_epi16(b[h * 8 + 2 * k], b[h * 8 + 2 * k + 1]);
+            a[h * 8 + 4 + k] = _mm_unpackhi_epi16(b[h * 8 + 2 * k], b[h * 8 + 2 * k + 1]);
+        }
+    // a[4 g + k]: columns 4g..4g+3 of lines 4k..4k+3.
+    for (int g = 0; g < 4; ++g)
+        for (int m = 0; m < 2; ++m) {
+            b[g * 4 + 2 * m] = _mm_unpacklo_epi32(a[g * 4 + 2 * m], a[g * 4 + 2 * m + 1]);
+            b[g * 4 + 2 * m + 1] = _mm_unpackhi_epi32(a[g * 4 + 2 * m], a[g * 4 + 2 * m + 1]);
+        }
+    // b[4 g + 2 m + q]: columns 4g+2q, 4g+2q+1 of lines 8m..8m+7.
+    for (int g = 0; g < 4; ++g)
+        for (int q = 0; q < 2; ++q) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(tile[4 * g + 2 * q]),
+                            _mm_unpacklo_epi64(b[g * 4 + q], b[g * 4 + 2 + q]));
+            _mm_store_si128(reinterpret_cast<__m128i*>(tile[4 * g + 2 * q + 1]),
+                            _mm_unpackhi_epi64(b[g * 4 + q], b[g * 4 + 2 + q]));
+        }
+#else
+    for (int c = 0; c < kvdir::PrefixBytes; ++c)
+        for (int lane = 0; lane < 16; ++lane) tile[c][lane] = rows[lane][c];
+#endif
 }
 
 // Copies n bytes; from may be read and to written up to LooseBytes past n.
@@ -296,6 +329,11 @@ public:
     // is full.
     void Finish() {
         if (lineOpen_ && !full_) EndLine(line_, kept_);
+        // The tile of the last lines, if they do not fill one.
+        if (const int32_t lanes = (n_ - 1) % 16) {
+            std::memset(heads_[lanes], 0, sizeof heads_[0] * size_t(16 - lanes));
+            StoreTile(heads_, Table.PrefixTile[(n_ - 1) / 16]);
+        }
         for (kvdir::TCopy* copy : Blocks)
             std::memset(copy->Bytes.get() + copy->Size, 0, kvdir::TextSlack);
     }
@@ -313,7 +351,9 @@ private:
         highWater = slot;
         const int len = int(kept);
         Table.Length[slot] = uint8_t(len);
-        ComputeColumns(slot, s, len);
+        const int lane = (slot - 1) % 16;
+        ComputeColumns(slot, s, len, heads_[lane]);
+        if (lane == 15) StoreTile(heads_, Table.PrefixTile[(slot - 1) / 16]);
         const uint8_t flags = Table.Flags[slot];
         if (flags & kvdir::InSubscribers) {
             const int firstBlank = Table.FirstBlank[slot];
@@ -338,6 +378,8 @@ private:
 
     int32_t n_ = 1;
     char line_[MaxDirLineLength + Slack];  // a line that runs across two Feeds
+    // The heads of the lines since the last full tile, one row per line.
+    alignas(16) uint8_t heads_[16][kvdir::PrefixBytes];
     size_t kept_ = 0;       // bytes of it in line_ (<= 130)
     uint64_t length_ = 0;   // the current line's full length so far
     bool lineOpen_ = true;  // the first line exists even in an empty file
