@@ -663,6 +663,31 @@ TEST_F(MainWindow, DraggingTheBackgroundStartsTheSystemMove) {
     // The same drag on the pane is the pane's own (selection), not a move.
     SendMessageW(form->Memo1->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, 20));
     EXPECT_EQ(sent.size(), 1u);
+
+    // Nor one that starts on a command button or on Back or Next, also when
+    // the pointer leaves it with the button held (and then it is no click).
+    int clicks = 0;
+    TForm1::Seams.Terminate = [&] { ++clicks; };
+    const int historyBefore = form->HistoryPos;
+    form->Edit1->SetText("45");  // what a search, had one run, would record
+    const THistoryRec newest = form->History[10];
+    for (TControl* button : std::initializer_list<TControl*>{form->FindBtn, form->CloseBtn, form->BackBtn, form->NextBtn}) {
+        SCOPED_TRACE(button->Name());
+        const int x = button->Left() + 5, y = button->Top() + 5;
+        SendMessageW(wnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        SendMessageW(wnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + 3, y + 2));
+        SendMessageW(wnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + 60, y + 40));
+        SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(x + 60, y + 40));
+        Pump();
+        EXPECT_EQ(sent.size(), 1u);
+    }
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(form->HistoryPos, historyBefore);
+    EXPECT_EQ(form->History[10], newest);  // no search ran
+    // The wallpaper between the buttons and the pane is background.
+    SendMessageW(wnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(40, 300));
+    EXPECT_EQ(sent.size(), 2u);
 }
 
 // ---- The chrome: wallpaper, command buttons, Back and Next ----

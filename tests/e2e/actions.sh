@@ -77,16 +77,31 @@ number=$(printf '%b' "$(printf '%s' "$hex" | sed 's/../\\x&/g')")
 mkdir -p "$work/результаты"
 activate
 click_at 24 204
-wait_window 'Сохранение результатов поиска в файл...' || fail "no save dialog"
+save_title='Сохранение результатов поиска в файл...'
+wait_window "$save_title" || fail "no save dialog"
 xdotool windowactivate --sync "$dlg" 2>/dev/null
 sleep 0.8
-# The name without its extension: the dialog adds "txt".
+# The name without its extension: the dialog adds "txt". A typed letter
+# can be lost while Wine takes in a new key mapping, so the name field is
+# read back (through the platform) and typed once more if it differs.
 target="$work/результаты/поиск"
-xdotool key ctrl+a BackSpace
-type_text "$(winpath "$target")"
+name_typed() { WINEDLLOVERRIDES=mscoree,mshtml= wine "$wintext" "$save_title" 2>/dev/null | tr -d '\r' | grep -qxF "$(winpath "$target")"; }
+for attempt in 1 2; do
+  xdotool key ctrl+a BackSpace
+  sleep 0.3
+  type_text "$(winpath "$target")"
+  name_typed && break
+done
+name_typed || fail "the save dialog's name field does not hold the typed name"
 xdotool key Return
-gone 'Сохранение результатов поиска в файл...' || fail "the save dialog did not close"
-sleep 0.5
+gone "$save_title" || fail "the save dialog did not close"
+# The file is written beside its place and flushed to the disk before it
+# takes its name, which can take a moment on a busy disk.
+for _ in $(seq 100); do
+  [ -f "$target.txt" ] && break
+  sleep 0.1
+done
+sleep 0.3
 printf '%s\r\n' "$l1" "$l3" | iconv -f UTF-8 -t CP1251 >"$work/expected.txt"
 [ -f "$target.txt" ] || fail "no file $target.txt: $(ls -la "$work/результаты")"
 cmp "$work/expected.txt" "$target.txt" || fail "the saved file differs from the pane's text"
