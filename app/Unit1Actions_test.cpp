@@ -21,6 +21,7 @@
 #include "vcl/Tapi.h"
 #include "vcl/Win1251.h"
 #include "vcl/testdata/actions/Spooler.h"
+#include "vcl/testdata/actions/TestCases.h"
 #include "vcl/testdata/actions/TestProcess.h"
 
 namespace {
@@ -57,26 +58,8 @@ struct TBox {
     UINT flags;
 };
 
-BOOL CALLBACK FindDialog(HWND w, LPARAM p) {
-    wchar_t cls[16] = {};
-    GetClassNameW(w, cls, 16);
-    if (wcscmp(cls, L"#32770") == 0 && IsWindowVisible(w)) {
-        *reinterpret_cast<HWND*>(p) = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// A visible dialog of the given thread, waited for up to `ms`.
-HWND WaitForDialog(DWORD thread, int ms) {
-    for (int waited = 0; waited < ms; waited += 20) {
-        HWND found = nullptr;
-        EnumThreadWindows(thread, FindDialog, reinterpret_cast<LPARAM>(&found));
-        if (found) return found;
-        Sleep(20);
-    }
-    return nullptr;
-}
+using testcase::FindDialog;
+using testcase::WaitForDialog;
 
 class PaneCommands : public testing::Test {
 protected:
@@ -357,15 +340,8 @@ class ARefusalIsToldOnce : public Dialing {
 
 class RunsWithTheStandIn : public testing::Test {
     void TestBody() override {
-        wchar_t exe[MAX_PATH];
-        GetModuleFileNameW(nullptr, exe, MAX_PATH);
-        std::wstring dll = exe;
-        dll = dll.substr(0, dll.find_last_of(L"\\/") + 1) + L"tapi32.dll";
-        ASSERT_NE(GetFileAttributesW(dll.c_str()), INVALID_FILE_ATTRIBUTES)
-            << "the stand-in tapi32.dll is not beside the test (it is built by tests/actions.cmake)";
-        EXPECT_EQ(testproc::RunSelf("WindowDialing.*",
-                                    {{"WINEDLLOVERRIDES", "mscoree,mshtml=;tapi32=n"}, {"KV_TAPI_CHILD", "1"}}),
-                  0)
+        ASSERT_TRUE(testcase::StandInTapiBesideTheTest()) << testcase::kNoStandInTapi;
+        EXPECT_EQ(testcase::RunWithStandInTapi("WindowDialing.*"), 0)
             << "dialing through the window failed (its output is above)";
     }
 };
@@ -377,13 +353,7 @@ class RunsWithTheStandIn : public testing::Test {
 class Printing : public PaneCommands {
 protected:
     static std::string Dir() { return testproc::Env("KV_CUPS_DIR"); }
-    static std::string Utf8(const std::string& win1251) {
-        const std::wstring w = Win1251ToWide(win1251);
-        std::string out(w.size() * 3 + 1, '\0');
-        out.resize(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()),
-                                                           out.data(), static_cast<int>(out.size()), nullptr, nullptr)));
-        return out;
-    }
+    static std::string Utf8(const std::string& win1251) { return testcase::Utf8(win1251); }
     // Clicks the print button and, in the print dialog, asks for `copies`
     // (0: cancels it).
     void PrintCopies(int copies, bool* seen = nullptr, int waitMs = 10000) {
@@ -494,10 +464,7 @@ class PrintsThroughAPrivateServer : public testing::Test {
     }
 };
 
-template <class T>
-void Register(const char* suite, const char* name) {
-    testing::RegisterTest(suite, name, nullptr, nullptr, __FILE__, __LINE__, []() -> testing::Test* { return new T; });
-}
+using testcase::Register;
 
 const bool kRegistered = [] {
     if (!testproc::Env("KV_CUPS_DIR").empty()) {

@@ -64,6 +64,21 @@ const std::wstring kDirAtStart = CurrentDir();
 
 std::string Win1251Of(const std::wstring& s) { return WideToWin1251(s); }
 
+// The names in a folder, sorted.
+std::vector<std::wstring> NamesIn(const std::wstring& path) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring n = fd.cFileName;
+        if (n != L"." && n != L"..") names.push_back(n);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // A fresh folder for each test, removed with whatever it holds.
 class Folder {
 public:
@@ -80,19 +95,7 @@ public:
     std::wstring operator/(const std::wstring& name) const { return path_ + L"\\" + name; }
 
     // Names in the folder, sorted.
-    std::vector<std::wstring> Names() const {
-        std::vector<std::wstring> names;
-        WIN32_FIND_DATAW fd;
-        HANDLE h = FindFirstFileW((path_ + L"\\*").c_str(), &fd);
-        if (h == INVALID_HANDLE_VALUE) return names;
-        do {
-            const std::wstring n = fd.cFileName;
-            if (n != L"." && n != L"..") names.push_back(n);
-        } while (FindNextFileW(h, &fd));
-        FindClose(h);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::wstring> Names() const { return NamesIn(path_); }
 
     static void Remove(const std::wstring& path) {
         WIN32_FIND_DATAW fd;
@@ -226,19 +229,6 @@ private:
     bool ok_ = false;
     bool mounted_ = false;
 };
-
-std::vector<std::wstring> NamesIn(const std::wstring& path) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::wstring n = fd.cFileName;
-        if (n != L"." && n != L"..") names.push_back(n);
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-    return names;
-}
 
 TEST(SaveText, AFullDeviceIsAWriteErrorAndTheOldFileStays) {
     const std::string old = Bytes(2000, 'A');

@@ -73,28 +73,6 @@ void TGraphicsObject::Changed() {
 // ---- TFont ----
 
 TFont::TFont() = default;
-TFont::~TFont() { FreeHandle(); }
-
-void TFont::FreeHandle() {
-    if (handle_) {
-        DeleteObject(handle_);
-        handle_ = nullptr;
-    }
-}
-
-void TFont::Changed() {
-    // The old object goes only after the listeners are told: a canvas puts
-    // it out of its context, a window asks for the new one.
-    HFONT old = handle_;
-    handle_ = nullptr;
-    try {
-        TGraphicsObject::Changed();
-    } catch (...) {
-        if (old) DeleteObject(old);
-        throw;
-    }
-    if (old) DeleteObject(old);
-}
 
 void TFont::Assign(const TFont& s) {
     if (&s == this) return;
@@ -113,38 +91,18 @@ void TFont::SetName(const std::string& name) {
     Changed();
 }
 
-void TFont::SetHeight(int height) {
-    if (height == height_) return;
-    height_ = height;
-    Changed();
-}
+void TFont::SetHeight(int height) { Update(height_, height); }
 
 int TFont::Size() const { return -MulDiv(height_, 72, PixelsPerInch); }
 void TFont::SetSize(int points) { SetHeight(-MulDiv(points, PixelsPerInch, 72)); }
 
-void TFont::SetStyle(TFontStyles style) {
-    if (style == style_) return;
-    style_ = style;
-    Changed();
-}
+void TFont::SetStyle(TFontStyles style) { Update(style_, style); }
 
-void TFont::SetCharset(TFontCharset charset) {
-    if (charset == charset_) return;
-    charset_ = charset;
-    Changed();
-}
+void TFont::SetCharset(TFontCharset charset) { Update(charset_, charset); }
 
-void TFont::SetColor(TColor color) {
-    if (color == color_) return;
-    color_ = color;
-    Changed();
-}
+void TFont::SetColor(TColor color) { Update(color_, color); }
 
-void TFont::SetPitch(TFontPitch pitch) {
-    if (pitch == pitch_) return;
-    pitch_ = pitch;
-    Changed();
-}
+void TFont::SetPitch(TFontPitch pitch) { Update(pitch_, pitch); }
 
 HFONT TFont::Handle() {
     if (!handle_) {
@@ -172,28 +130,6 @@ HFONT TFont::Handle() {
 
 // ---- TPen ----
 
-TPen::~TPen() { FreeHandle(); }
-
-void TPen::FreeHandle() {
-    if (handle_) {
-        DeleteObject(handle_);
-        handle_ = nullptr;
-    }
-}
-
-void TPen::Changed() {
-    // The old object goes only after the listeners are told: a canvas puts
-    // it out of its context, a window asks for the new one.
-    HPEN old = handle_;
-    handle_ = nullptr;
-    try {
-        TGraphicsObject::Changed();
-    } catch (...) {
-        if (old) DeleteObject(old);
-        throw;
-    }
-    if (old) DeleteObject(old);
-}
 
 void TPen::Assign(const TPen& s) {
     if (&s == this) return;
@@ -203,23 +139,11 @@ void TPen::Assign(const TPen& s) {
     Changed();
 }
 
-void TPen::SetColor(TColor color) {
-    if (color == color_) return;
-    color_ = color;
-    Changed();
-}
+void TPen::SetColor(TColor color) { Update(color_, color); }
 
-void TPen::SetWidth(int width) {
-    if (width == width_) return;
-    width_ = width;
-    Changed();
-}
+void TPen::SetWidth(int width) { Update(width_, width); }
 
-void TPen::SetStyle(TPenStyle style) {
-    if (style == style_) return;
-    style_ = style;
-    Changed();
-}
+void TPen::SetStyle(TPenStyle style) { Update(style_, style); }
 
 HPEN TPen::Handle() {
     if (!handle_) {
@@ -231,28 +155,6 @@ HPEN TPen::Handle() {
 
 // ---- TBrush ----
 
-TBrush::~TBrush() { FreeHandle(); }
-
-void TBrush::FreeHandle() {
-    if (handle_) {
-        DeleteObject(handle_);
-        handle_ = nullptr;
-    }
-}
-
-void TBrush::Changed() {
-    // The old object goes only after the listeners are told: a canvas puts
-    // it out of its context, a window asks for the new one.
-    HBRUSH old = handle_;
-    handle_ = nullptr;
-    try {
-        TGraphicsObject::Changed();
-    } catch (...) {
-        if (old) DeleteObject(old);
-        throw;
-    }
-    if (old) DeleteObject(old);
-}
 
 void TBrush::Assign(const TBrush& s) {
     if (&s == this) return;
@@ -269,11 +171,7 @@ void TBrush::SetColor(TColor color) {
     Changed();
 }
 
-void TBrush::SetStyle(TBrushStyle style) {
-    if (style == style_) return;
-    style_ = style;
-    Changed();
-}
+void TBrush::SetStyle(TBrushStyle style) { Update(style_, style); }
 
 HBRUSH TBrush::Handle() {
     if (style_ == bsClear) return static_cast<HBRUSH>(GetStockObject(HOLLOW_BRUSH));

@@ -95,17 +95,53 @@ protected:
     virtual void Changed();
 };
 
+// A graphics object that owns one GDI object of type H, made on first use
+// and freed when a setting changes or the object goes.
+template <class H>
+class TGdiGraphicsObject : public TGraphicsObject {
+public:
+    TGdiGraphicsObject() = default;
+    TGdiGraphicsObject(const TGdiGraphicsObject&) = delete;
+    TGdiGraphicsObject& operator=(const TGdiGraphicsObject&) = delete;
+    ~TGdiGraphicsObject() override {
+        if (handle_) DeleteObject(handle_);
+    }
+
+protected:
+    // The old object goes only after the listeners are told, whether they
+    // return or throw: a canvas puts it out of its context, a window asks
+    // for the new one.
+    void Changed() override {
+        struct TFreeAfter {
+            H object;
+            ~TFreeAfter() {
+                if (object) DeleteObject(object);
+            }
+        } old{handle_};
+        handle_ = nullptr;
+        TGraphicsObject::Changed();
+    }
+
+    // Gives a setting its new value and tells the change, unless it has that
+    // value already.
+    template <class T, class V>
+    void Update(T& setting, const V& value) {
+        if (setting == value) return;
+        setting = value;
+        Changed();
+    }
+
+    H handle_ = nullptr;
+};
+
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 using TFontStyles = TSet<TFontStyle>;
 enum TFontPitch { fpDefault, fpVariable, fpFixed };
 using TFontCharset = uint8_t;
 
-class TFont : public TGraphicsObject {
+class TFont : public TGdiGraphicsObject<HFONT> {
 public:
     TFont();
-    ~TFont() override;
-    TFont(const TFont&) = delete;
-    TFont& operator=(const TFont&) = delete;
 
     // Copies every setting; one OnChange.
     void Assign(const TFont& source);
@@ -135,28 +171,19 @@ public:
 
     static constexpr int PixelsPerInch = 96;
 
-protected:
-    void Changed() override;  // tells OnChange, then drops the cached font
-
 private:
-    void FreeHandle();
     std::string name_ = "MS Sans Serif";
     int height_ = -11;
     TFontStyles style_;
     TFontCharset charset_ = DEFAULT_CHARSET;
     TColor color_ = clWindowText;
     TFontPitch pitch_ = fpDefault;
-    HFONT handle_ = nullptr;
 };
 
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 
-class TPen : public TGraphicsObject {
+class TPen : public TGdiGraphicsObject<HPEN> {
 public:
-    TPen() = default;
-    ~TPen() override;
-    TPen(const TPen&) = delete;
-    TPen& operator=(const TPen&) = delete;
     void Assign(const TPen& source);
 
     TColor Color() const { return color_; }
@@ -167,25 +194,16 @@ public:
     void SetStyle(TPenStyle style);
     HPEN Handle();
 
-protected:
-    void Changed() override;
-
 private:
-    void FreeHandle();
     TColor color_ = clBlack;
     int width_ = 1;
     TPenStyle style_ = psSolid;
-    HPEN handle_ = nullptr;
 };
 
 enum TBrushStyle { bsSolid, bsClear };
 
-class TBrush : public TGraphicsObject {
+class TBrush : public TGdiGraphicsObject<HBRUSH> {
 public:
-    TBrush() = default;
-    ~TBrush() override;
-    TBrush(const TBrush&) = delete;
-    TBrush& operator=(const TBrush&) = delete;
     void Assign(const TBrush& source);
 
     TColor Color() const { return color_; }
@@ -194,14 +212,9 @@ public:
     void SetStyle(TBrushStyle style);
     HBRUSH Handle();  // a hollow stock brush for bsClear
 
-protected:
-    void Changed() override;
-
 private:
-    void FreeHandle();
     TColor color_ = clWhite;
     TBrushStyle style_ = bsSolid;
-    HBRUSH handle_ = nullptr;
 };
 
 using TCopyMode = DWORD;  // a raster operation

@@ -206,6 +206,7 @@ TEST(PrintCopies, AnInterruptedJobIsAbortedAndTheRestIsNotPrinted) {
 #include "MemoModel.h"
 #include "Win1251.h"
 #include "testdata/actions/Spooler.h"
+#include "testdata/actions/TestCases.h"
 #include "testdata/actions/TestProcess.h"
 
 namespace {
@@ -213,14 +214,7 @@ namespace {
 using spooler::TSpooledJob;
 const wchar_t kPrinter[] = L"KvarnisTest";
 
-std::string Utf8(const std::string& win1251) {
-    const std::wstring w = Win1251ToWide(win1251);
-    std::string out(w.size() * 3 + 1, '\0');
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), out.data(),
-                                      static_cast<int>(out.size()), nullptr, nullptr);
-    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return out;
-}
+using testcase::Utf8;
 
 
 class SpoolerJobs : public testing::Test {
@@ -353,26 +347,7 @@ class UnknownPrinterIsAnError : public SpoolerJobs {
     }
 };
 
-BOOL CALLBACK FindDialog(HWND w, LPARAM p) {
-    wchar_t cls[16] = {};
-    GetClassNameW(w, cls, 16);
-    if (wcscmp(cls, L"#32770") == 0 && IsWindowVisible(w)) {
-        *reinterpret_cast<HWND*>(p) = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// A visible dialog of the given thread, waited for up to `ms`.
-HWND WaitForDialog(DWORD thread, int ms) {
-    for (int waited = 0; waited < ms; waited += 20) {
-        HWND found = nullptr;
-        EnumThreadWindows(thread, FindDialog, reinterpret_cast<LPARAM>(&found));
-        if (found) return found;
-        Sleep(20);
-    }
-    return nullptr;
-}
+using testcase::WaitForDialog;
 
 // Print dialog control ids.
 constexpr int kCopiesEdit = 0x482 /* edt3 */, kPrintToFile = 0x410 /* chx1 */, kPagesRadio = 0x422 /* rad3 */,
@@ -496,10 +471,7 @@ class PrivateServer : public testing::Test {
     }
 };
 
-template <class T>
-void Register(const char* suite, const char* name) {
-    testing::RegisterTest(suite, name, nullptr, nullptr, __FILE__, __LINE__, []() -> testing::Test* { return new T; });
-}
+using testcase::Register;
 
 const bool kRegistered = [] {
     if (testproc::Env("KV_CUPS_DIR").empty()) {

@@ -1,5 +1,7 @@
 #include "StdCtrls.h"
 
+#include <utility>
+
 #include "Forms.h"
 #include "Win1251.h"
 
@@ -15,6 +17,27 @@ void FreeBrush(HBRUSH& brush) {
         DeleteObject(brush);
         brush = nullptr;
     }
+}
+
+// The answer to the parent's colour question for a native control: its
+// font colour and colour in the context, and the brush of its colour (made
+// once, kept in `brush` until the colour changes).
+LRESULT ControlColors(HDC dc, TColor text, TColor back, HBRUSH& brush) {
+    SetTextColor(dc, static_cast<COLORREF>(ColorToRGB(text)));
+    SetBkColor(dc, static_cast<COLORREF>(ColorToRGB(back)));
+    return reinterpret_cast<LRESULT>(EnsureBrush(brush, back));
+}
+
+// Redraws the frame after a change of the window's style bits.
+void FrameChanged(HWND wnd) {
+    SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+// The edit control's selection, as start and end.
+std::pair<DWORD, DWORD> EditSelection(HWND edit) {
+    DWORD start = 0, end = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return {start, end};
 }
 
 }  // namespace
@@ -63,7 +86,7 @@ void TEdit::SetBorderStyle(TBorderStyle s) {
     if (handle_) {
         LONG_PTR ex = GetWindowLongPtrW(handle_, GWL_EXSTYLE);
         SetWindowLongPtrW(handle_, GWL_EXSTYLE, s == bsSingleBorder ? (ex | WS_EX_CLIENTEDGE) : (ex & ~WS_EX_CLIENTEDGE));
-        SetWindowPos(handle_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        FrameChanged(handle_);
     }
 }
 
@@ -77,15 +100,10 @@ void TEdit::SetReadOnly(bool v) {
     if (handle_) SendMessageW(handle_, EM_SETREADONLY, v, 0);
 }
 
-int TEdit::SelStart() {
-    DWORD start = 0, end = 0;
-    SendMessageW(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    return static_cast<int>(start);
-}
+int TEdit::SelStart() { return static_cast<int>(EditSelection(Handle()).first); }
 
 int TEdit::SelLength() {
-    DWORD start = 0, end = 0;
-    SendMessageW(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const auto [start, end] = EditSelection(Handle());
     return static_cast<int>(end - start);
 }
 
@@ -118,10 +136,7 @@ void TEdit::WndProc(TMessage& m) {
     switch (m.Msg) {
     case CN_CTLCOLOREDIT:
     case CN_CTLCOLORSTATIC: {
-        HDC dc = reinterpret_cast<HDC>(m.WParam);
-        SetTextColor(dc, static_cast<COLORREF>(ColorToRGB(Font()->Color())));
-        SetBkColor(dc, static_cast<COLORREF>(ColorToRGB(Color())));
-        m.Result = reinterpret_cast<LRESULT>(EnsureBrush(brush_, Color()));
+        m.Result = ControlColors(reinterpret_cast<HDC>(m.WParam), Font()->Color(), Color(), brush_);
         return;
     }
     case CN_COMMAND:
@@ -208,7 +223,7 @@ void TStaticText::SetBorderStyle(TStaticBorderStyle s) {
         if (s == sbsSingle) st |= WS_BORDER;
         if (s == sbsSunken) st |= SS_SUNKEN;
         SetWindowLongPtrW(handle_, GWL_STYLE, st);
-        SetWindowPos(handle_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        FrameChanged(handle_);
     }
     AdjustBounds();
 }
@@ -243,10 +258,7 @@ void TStaticText::AdjustBounds() {
 void TStaticText::WndProc(TMessage& m) {
     switch (m.Msg) {
     case CN_CTLCOLORSTATIC: {
-        HDC dc = reinterpret_cast<HDC>(m.WParam);
-        SetTextColor(dc, static_cast<COLORREF>(ColorToRGB(Font()->Color())));
-        SetBkColor(dc, static_cast<COLORREF>(ColorToRGB(Color())));
-        m.Result = reinterpret_cast<LRESULT>(EnsureBrush(brush_, Color()));
+        m.Result = ControlColors(reinterpret_cast<HDC>(m.WParam), Font()->Color(), Color(), brush_);
         return;
     }
     case CN_COMMAND:

@@ -113,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Panes, NumberUnderTheCaret, testing::ValuesIn(kCaretCas
 
 #include "Forms.h"
 #include "Win1251.h"
+#include "testdata/actions/TestCases.h"
 #include "testdata/actions/TestProcess.h"
 
 namespace {
@@ -208,22 +209,13 @@ class TheServicesAnswerIsReturned : public StandIn {
 
 class ChildRun : public testing::Test {
     void TestBody() override {
-        wchar_t exe[MAX_PATH];
-        GetModuleFileNameW(nullptr, exe, MAX_PATH);
-        std::wstring dll = exe;
-        dll = dll.substr(0, dll.find_last_of(L"\\/") + 1) + L"tapi32.dll";
-        ASSERT_NE(GetFileAttributesW(dll.c_str()), INVALID_FILE_ATTRIBUTES)
-            << "the stand-in tapi32.dll is not beside the test (it is built by tests/actions.cmake)";
-        const int code = testproc::RunSelf("TapiStandIn.*", {{"WINEDLLOVERRIDES", "mscoree,mshtml=;tapi32=n"},
-                                                              {"KV_TAPI_CHILD", "1"}});
+        ASSERT_TRUE(testcase::StandInTapiBesideTheTest()) << testcase::kNoStandInTapi;
+        const int code = testcase::RunWithStandInTapi("TapiStandIn.*");
         EXPECT_EQ(code, 0) << "cases with the stand-in tapi32.dll failed (their output is above)";
     }
 };
 
-template <class T>
-void Register(const char* suite, const char* name) {
-    testing::RegisterTest(suite, name, nullptr, nullptr, __FILE__, __LINE__, []() -> testing::Test* { return new T; });
-}
+using testcase::Register;
 
 const bool kRegistered = [] {
     if (testproc::Env("KV_TAPI_CHILD").empty()) {

@@ -1,0 +1,73 @@
+#pragma once
+// Pieces shared by the result actions' tests under Wine: cases registered
+// by hand (which of them a process runs depends on its environment), the
+// dialogs a case waits for, the stand-in call service, and printed text as
+// the print server gives it back.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <string>
+
+#include "../../Win1251.h"
+#include "TestProcess.h"
+
+namespace testcase {
+
+// Registers the case T under suite.name.
+template <class T>
+void Register(const char* suite, const char* name) {
+    testing::RegisterTest(suite, name, nullptr, nullptr, __FILE__, __LINE__, []() -> testing::Test* { return new T; });
+}
+
+inline BOOL CALLBACK FindDialog(HWND w, LPARAM p) {
+    wchar_t cls[16] = {};
+    GetClassNameW(w, cls, 16);
+    if (wcscmp(cls, L"#32770") == 0 && IsWindowVisible(w)) {
+        *reinterpret_cast<HWND*>(p) = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A visible dialog of the given thread, waited for up to `ms`.
+inline HWND WaitForDialog(DWORD thread, int ms) {
+    for (int waited = 0; waited < ms; waited += 20) {
+        HWND found = nullptr;
+        EnumThreadWindows(thread, FindDialog, reinterpret_cast<LPARAM>(&found));
+        if (found) return found;
+        Sleep(20);
+    }
+    return nullptr;
+}
+
+// Whether the stand-in tapi32.dll lies beside the test program.
+inline bool StandInTapiBesideTheTest() {
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring dll = exe;
+    dll = dll.substr(0, dll.find_last_of(L"\\/") + 1) + L"tapi32.dll";
+    return GetFileAttributesW(dll.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+constexpr const char* kNoStandInTapi =
+    "the stand-in tapi32.dll is not beside the test (it is built by tests/actions.cmake)";
+
+// Runs the cases of `filter` in a child process that loads the stand-in
+// tapi32.dll in place of the system's; returns its exit code.
+inline int RunWithStandInTapi(const std::string& filter) {
+    return testproc::RunSelf(filter, {{"WINEDLLOVERRIDES", "mscoree,mshtml=;tapi32=n"}, {"KV_TAPI_CHILD", "1"}});
+}
+
+// Windows-1251 text as UTF-8, the form the print server's text comes in.
+inline std::string Utf8(const std::string& win1251) {
+    const std::wstring w = Win1251ToWide(win1251);
+    std::string out(w.size() * 3 + 1, '\0');
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), out.data(),
+                                      static_cast<int>(out.size()), nullptr, nullptr);
+    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return out;
+}
+
+}  // namespace testcase
