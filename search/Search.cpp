@@ -158,6 +158,9 @@ inline bool PhoneTest(int32_t slot, const TNeedle& P) {
     return P.OccursIn(kvdir::SlotText(slot), kvdir::Table.Length[slot], 9);
 }
 
+// Where a scan writes the slots it finds: one per line at most.
+int32_t HitRoom[MaxDirLines + 1];
+
 // The phone test over every line, 16 lines at a time on the prefix columns,
 // for texts of up to 8 bytes without a zero byte (the columns are padded
 // with zeros past a line's end, which such a text never matches).
@@ -172,26 +175,37 @@ void PhoneScan(std::string_view P, int32_t last, std::vector<int32_t>& hits) {
 #if KV_USE_SSE2
     __m128i want[8];
     for (size_t j = 0; j < n; ++j) want[j] = _mm_set1_epi8(P[j]);
+    const size_t head = std::min(n, size_t(3));  // compared at every start
+    int32_t* const out = HitRoom;
+    size_t k = 0;
     for (int32_t base = 1; base <= last; base += 16) {
-        const auto& tile = Table.PrefixTile[(base - 1) / 16];
-        __m128i column[kvdir::PrefixBytes];
-        for (size_t c = 0; c < 8 + n; ++c)
-            column[c] = _mm_load_si128(reinterpret_cast<const __m128i*>(tile[c]));
-        unsigned lines = 0;
+        const auto* column = reinterpret_cast<const __m128i*>(Table.PrefixTile[(base - 1) / 16]);
+        // Starts 0..8 at once on the first bytes of the text; the rest only
+        // for starts that are still open, which is rare.
+        __m128i open[9];
+        __m128i any = _mm_setzero_si128();
         for (size_t i = 0; i < 9; ++i) {
-            __m128i all = _mm_cmpeq_epi8(column[i], want[0]);
-            for (size_t j = 1; j < n; ++j) {
-                if (j == 2 && !_mm_movemask_epi8(all)) break;
-                all = _mm_and_si128(all, _mm_cmpeq_epi8(column[i + j], want[j]));
+            __m128i all = _mm_cmpeq_epi8(_mm_load_si128(column + i), want[0]);
+            for (size_t j = 1; j < head; ++j)
+                all = _mm_and_si128(all, _mm_cmpeq_epi8(_mm_load_si128(column + i + j), want[j]));
+            open[i] = all;
+            any = _mm_or_si128(any, all);
+        }
+        if (n > head && _mm_movemask_epi8(any)) {
+            any = _mm_setzero_si128();
+            for (size_t i = 0; i < 9; ++i) {
+                __m128i all = open[i];
+                for (size_t j = head; j < n; ++j)
+                    all = _mm_and_si128(all,
+                                        _mm_cmpeq_epi8(_mm_load_si128(column + i + j), want[j]));
+                any = _mm_or_si128(any, all);
             }
-            lines |= unsigned(_mm_movemask_epi8(all));
         }
+        unsigned lines = unsigned(_mm_movemask_epi8(any));
         if (last - base < 15) lines &= (1u << (last - base + 1)) - 1;
-        while (lines) {
-            hits.push_back(base + int32_t(__builtin_ctz(lines)));
-            lines &= lines - 1;
-        }
+        for (; lines; lines &= lines - 1) out[k++] = base + int32_t(__builtin_ctz(lines));
     }
+    hits.assign(out, out + k);
 #else
     for (int32_t slot = 1; slot <= last; ++slot) {
         bool hit = false;
@@ -205,9 +219,6 @@ void PhoneScan(std::string_view P, int32_t last, std::vector<int32_t>& hits) {
     }
 #endif
 }
-
-// Where a scan writes the slots it finds: one per piece at most.
-int32_t HitRoom[MaxDirLines + 1];
 
 // The tests a scan leaves to be checked on each line it finds.
 struct TCheckContext {
