@@ -317,6 +317,43 @@ TEST_F(SearchTest, AgreesWithThePlainRenderingOnRandomDirectories) {
     kvscan::ActiveScan = chosen;
 }
 
+// The scan reads a block 64 bytes at a time: a text found near the start of
+// a long line whose end lies blocks later, several in one block, a line
+// ending on a block's last byte, each at every offset, for every build.
+TEST_F(SearchTest, HitsAtEveryPlaceOfTheScanBlocksAreReportedOnceEach) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 300; ++i) {
+        std::string line = "12-34-5" + std::to_string(i % 10) + " " + O + " ";
+        const size_t at = size_t(i * 7) % 100;
+        line += std::string(at, 'W');
+        if (i % 3 != 2) line += "QQQQQ";  // two lines in three hold it
+        line.resize(std::max(line.size(), size_t(11 + (i * 13) % 120)), 'W');
+        if (i % 5 == 0) line += " Q";
+        lines.push_back(line);
+    }
+    LoadDirectoryFromBytes(Join(lines));
+    std::vector<std::string> table;
+    for (const auto& l : lines) table.push_back(l.substr(0, 130));
+
+    kvscan::TScanFn scans[3];
+    const char* names[3];
+    const int available = kvscan::AvailableScans(scans, names);
+    const kvscan::TScanFn chosen = kvscan::ActiveScan;
+    for (int variant = 0; variant < available; ++variant) {
+        SCOPED_TRACE(names[variant]);
+        kvscan::ActiveScan = scans[variant];
+        for (const char* text : {"Q", "QQ", "QQQ", "QQQQQ", "WQQQQQW", " Q"}) {
+            SCOPED_TRACE(text);
+            const THistoryRec q{"", "", "", text};
+            TSearchMode mode;
+            const auto expected = naive::Search(table, q, mode);
+            ASSERT_GT(expected.size(), 50u);
+            EXPECT_EQ(Find(q), expected);
+        }
+    }
+    kvscan::ActiveScan = chosen;
+}
+
 #ifndef _WIN32
 // A source of unknown size (a pipe) makes the loader grow the room of what
 // the search scans while lines come in; the search must not notice.
