@@ -1,6 +1,6 @@
 // The result pane's commands of the main window: dialing the line under the
 // caret, saving, printing and the reference texts. Each handler hands the
-// pane to the platform side in vcl/ (Tapi, FileUtil, Printers); an error
+// pane to the platform side in vcl/ (Tapi, Dialogs, FileUtil, Printers); an error
 // they raise goes to the application's error box.
 #include "Unit1.h"
 
