@@ -44,7 +44,7 @@ gone() {
 }
 
 e2e_start
-type_text 'иванов'
+type_into 260 370 'иванов'
 xdotool key Return
 sleep 0.6
 copy_pane || copy_pane

@@ -157,6 +157,22 @@ copy_field() {
   click_at "$1" "$2"
   clipboard_after_copy End shift+Home || true
 }
+# type_into X Y TEXT: types TEXT into the query field at X Y (emptied
+# first), which shows it in capitals. A letter can be lost while Wine takes
+# in a new key mapping, so the field is read back and typed once more when
+# it does not hold the text.
+type_into() {
+  local want
+  want=$(python3 -c 'import sys; print(sys.argv[1].upper())' "$3")
+  for attempt in 1 2; do
+    clear_field "$1" "$2"
+    type_text "$3"
+    copy_field "$1" "$2"
+    [ "$got" = "$want" ] && return 0
+    echo "retyping '$3': the field held '$got'" >&2
+  done
+  fail "the field at $1,$2 holds '$got' after typing '$3'"
+}
 # Empties the query field at X Y as a user would.
 clear_field() {
   click_at "$1" "$2"

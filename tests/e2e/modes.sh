@@ -29,8 +29,7 @@ phone="88 370" name="260 370" address="484 370" org="372 394"
 search() {
   local field=$1 text=$2
   shift 2
-  click_at $field
-  type_text "$text"
+  type_into $field "$text"
   xdotool key Return
   sleep 0.6
   expect_pane "$text" "$@"

@@ -39,7 +39,7 @@ PY
 [ -n "$expected" ] || fail "the bundled directory has no МЕДВЕДЕВ to look for"
 
 e2e_start
-type_text 'медведев'
+type_into 260 370 'медведев'
 xdotool key Return
 sleep 1
 copy_pane || copy_pane

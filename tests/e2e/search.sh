@@ -21,7 +21,7 @@ EOF
 expected=$(printf '%s\n' '23-45-67 К ЛЕНИНА 5-12 ИВАНОВ И.И.' '55-66-77 К САДОВАЯ 7-1 ИВАНОВА А.А.')
 
 e2e_start
-type_text 'иванов'
+type_into 260 370 'иванов'
 xdotool key Return
 sleep 0.5
 copy_pane || copy_pane

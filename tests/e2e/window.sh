@@ -11,7 +11,7 @@ e2e_init window "$1"
 printf '%s\n' '23-45-67 К ЛЕНИНА 5-12 ИВАНОВ И.И.' '55-66-77 К САДОВАЯ 7-1 ИВАНОВА А.А.' | cp1251 "$work/tel.txt"
 
 e2e_start
-type_text 'иванов'
+type_into 260 370 'иванов'
 xdotool key Return
 sleep 0.5
 
