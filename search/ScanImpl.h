@@ -19,21 +19,42 @@
 namespace kvscan {
 namespace {
 
-// Bit i of an Eq mask: byte p[i] is c, for i = 0..63.
+// A block is as wide as a general register has bits: masks of it take one
+// register (on a 32-bit processor, two would spill).
+#if defined(__x86_64__) || defined(__aarch64__)
+using TMask = uint64_t;
+#else
+using TMask = uint32_t;
+#endif
+constexpr int BlockBytes = int(sizeof(TMask) * 8);
+
+inline unsigned Ctz(TMask x) {
+    return sizeof(TMask) == 8 ? unsigned(__builtin_ctzll(x)) : unsigned(__builtin_ctz(uint32_t(x)));
+}
+inline int32_t Ones(TMask x) {
+    return sizeof(TMask) == 8 ? int32_t(__builtin_popcountll(x))
+                              : int32_t(__builtin_popcount(uint32_t(x)));
+}
+
+// Two 32-bit masks as one block mask (the high one is dropped where a block
+// has only 32 bytes).
+inline TMask Join(uint32_t lo, uint32_t hi) { return TMask(lo | uint64_t(hi) << 32); }
+
+// Bit i of an Eq mask: byte p[i] is c, for i = 0..BlockBytes-1.
 struct TIsaPlain {
     struct Byte {
         explicit Byte(char c) : v(c) {}
         char v;
     };
-    static uint64_t Eq(const char* p, const Byte& c) {
-        uint64_t m = 0;
-        for (int i = 0; i < 64; ++i) m |= uint64_t(p[i] == c.v) << i;
+    static TMask Eq(const char* p, const Byte& c) {
+        TMask m = 0;
+        for (int i = 0; i < BlockBytes; ++i) m |= TMask(p[i] == c.v) << i;
         return m;
     }
     // Bit i: p[i + at[j]] is c[j] for each j < K.
     template <int K>
-    static uint64_t Starts(const char* p, const size_t* at, const Byte* c) {
-        uint64_t m = Eq(p + at[0], c[0]);
+    static TMask Starts(const char* p, const size_t* at, const Byte* c) {
+        TMask m = Eq(p + at[0], c[0]);
         for (int j = 1; j < K; ++j) m &= Eq(p + at[j], c[j]);
         return m;
     }
@@ -45,15 +66,18 @@ struct TIsaSse2 {
         explicit Byte(char c) : v(_mm_set1_epi8(c)) {}
         __m128i v;
     };
-    static uint64_t Eq(const char* p, const Byte& c) {
+    static TMask Eq(const char* p, const Byte& c) {
         const auto eq = [&](int at) {
             return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), c.v)));
         };
-        return uint64_t(eq(0) | eq(16) << 16) | uint64_t(eq(32) | eq(48) << 16) << 32;
+        if constexpr (BlockBytes == 64)
+            return Join(eq(0) | eq(16) << 16, eq(32) | eq(48) << 16);
+        else
+            return TMask(eq(0) | eq(16) << 16);
     }
     template <int K>
-    static uint64_t Starts(const char* p, const size_t* at, const Byte* c) {
+    static TMask Starts(const char* p, const size_t* at, const Byte* c) {
         const auto chunk = [&](int from) {
             __m128i all = _mm_cmpeq_epi8(
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from + at[0])), c[0].v);
@@ -62,7 +86,10 @@ struct TIsaSse2 {
                     reinterpret_cast<const __m128i*>(p + from + at[j])), c[j].v));
             return uint32_t(_mm_movemask_epi8(all));
         };
-        return uint64_t(chunk(0) | chunk(16) << 16) | uint64_t(chunk(32) | chunk(48) << 16) << 32;
+        if constexpr (BlockBytes == 64)
+            return Join(chunk(0) | chunk(16) << 16, chunk(32) | chunk(48) << 16);
+        else
+            return TMask(chunk(0) | chunk(16) << 16);
     }
 };
 #endif
@@ -73,15 +100,18 @@ struct TIsaAvx2 {
         explicit Byte(char c) : v(_mm256_set1_epi8(c)) {}
         __m256i v;
     };
-    static uint64_t Eq(const char* p, const Byte& c) {
+    static TMask Eq(const char* p, const Byte& c) {
         const auto eq = [&](int at) {
             return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at)), c.v)));
         };
-        return uint64_t(eq(0)) | uint64_t(eq(32)) << 32;
+        if constexpr (BlockBytes == 64)
+            return Join(eq(0), eq(32));
+        else
+            return TMask(eq(0));
     }
     template <int K>
-    static uint64_t Starts(const char* p, const size_t* at, const Byte* c) {
+    static TMask Starts(const char* p, const size_t* at, const Byte* c) {
         const auto chunk = [&](int from) {
             __m256i all = _mm256_cmpeq_epi8(
                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + from + at[0])), c[0].v);
@@ -90,18 +120,18 @@ struct TIsaAvx2 {
                     reinterpret_cast<const __m256i*>(p + from + at[j])), c[j].v));
             return uint32_t(_mm256_movemask_epi8(all));
         };
-        return uint64_t(chunk(0)) | uint64_t(chunk(32)) << 32;
+        if constexpr (BlockBytes == 64)
+            return Join(chunk(0), chunk(32));
+        else
+            return TMask(chunk(0));
     }
 };
 #endif
 
-inline unsigned Ctz(uint64_t x) { return unsigned(__builtin_ctzll(x)); }
-inline int32_t Ones(uint64_t x) { return int32_t(__builtin_popcountll(x)); }
-
 // Keeps the candidate starts in m whose inner bytes 2..n-3 match too (the
 // block filter has already compared bytes 0, 1, n-2 and n-1).
-inline uint64_t VerifyInner(const char* b, uint64_t m, const char* text, size_t n) {
-    uint64_t keep = m;
+inline TMask VerifyInner(const char* b, TMask m, const char* text, size_t n) {
+    TMask keep = m;
     for (; m; m &= m - 1) {
         const char* at = b + Ctz(m);
         for (size_t i = 2; i + 2 < n; ++i)
@@ -113,7 +143,7 @@ inline uint64_t VerifyInner(const char* b, uint64_t m, const char* text, size_t 
     return keep;
 }
 
-// One pass over the block in order. Per 64 bytes: C marks the CRs, M the
+// One pass over the block in order. Per block: C marks the CRs, M the
 // starts of the text. A piece holds the text when a start lies between its
 // CR and the one before: adding M to (M | ~C) carries from each start
 // through the bytes that are no CR and sets the bit of the next CR, and only
@@ -136,31 +166,31 @@ size_t ScanBlocks(const TScanJob& job) {
     const uint8_t need = job.Need;
     int32_t* const out = job.Out;
     size_t k = 0;
-    uint64_t carry = 0;
+    TMask carry = 0;
     int32_t pieceBase = 0;  // CRs before the block
-    for (size_t base = 0; base < size; base += 64) {
+    for (size_t base = 0; base < size; base += BlockBytes) {
         const char* const b = job.Data + base;
-        const uint64_t C = Isa::Eq(b, cr);
-        uint64_t M = 0;
+        const TMask C = Isa::Eq(b, cr);
+        TMask M = 0;
         if (base < starts) {
             M = Isa::template Starts<K>(b, at, bytes);
-            if (starts - base < 64) M &= (uint64_t(1) << (starts - base)) - 1;
+            if (starts - base < size_t(BlockBytes)) M &= (TMask(1) << (starts - base)) - 1;
             if (K == 4 && n > 4 && M) M = VerifyInner(b, M, text, n);
             if constexpr (Verified) {
-                for (uint64_t m = M; m; m &= m - 1) {
+                for (TMask m = M; m; m &= m - 1) {
                     const unsigned bit = Ctz(m);
-                    const int32_t piece = pieceBase + Ones(C & ((uint64_t(1) << bit) - 1));
+                    const int32_t piece = pieceBase + Ones(C & ((TMask(1) << bit) - 1));
                     if (!job.Verify(job.Context, b + bit, piece)) M &= ~(m & (0 - m));
                 }
             }
         }
-        const uint64_t a = M | ~C;
-        const uint64_t s1 = a + M;
-        const uint64_t s2 = s1 + carry;
-        carry = uint64_t(s1 < a) | uint64_t(s2 < s1);
-        for (uint64_t H = s2 & C; H; H &= H - 1) {
+        const TMask a = M | ~C;
+        const TMask s1 = a + M;
+        const TMask s2 = s1 + carry;
+        carry = TMask(s1 < a) | TMask(s2 < s1);
+        for (TMask H = s2 & C; H; H &= H - 1) {
             const unsigned bit = Ctz(H);
-            const int32_t piece = pieceBase + Ones(C & ((uint64_t(1) << bit) - 1));
+            const int32_t piece = pieceBase + Ones(C & ((TMask(1) << bit) - 1));
             const uint32_t slot = slotOf[piece];
             out[k] = int32_t(slot);
             bool keep = (bits[piece] & need) == need;
