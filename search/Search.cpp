@@ -293,7 +293,7 @@ TSearchMode SearchDirectory(const THistoryRec& q, std::vector<int32_t>& hits) {
         (mode == TSearchMode::Organization && hasCr(textO)))
         return mode;
 
-    const TNeedle P(textP), N(textN), A(textA), O(textO);
+    const TNeedle P(textP), A(textA);
     const bool blankP = textP == " ", blankN = textN == " ", blankA = textA == " ";
     const int32_t last = DirLineCount - 1;
     if (last < 1) return mode;
