@@ -14,6 +14,18 @@
 
 namespace {
 
+// Activation goes through the window manager when one runs, so it may take a
+// few rounds of the message loop to arrive.
+template <class Pred>
+void PumpUntil(Pred done, DWORD ms = 3000) {
+    const DWORD start = GetTickCount();
+    do {
+        Application->ProcessMessages();
+        if (done()) return;
+        Sleep(10);
+    } while (GetTickCount() - start < ms);
+}
+
 using Log = std::vector<std::string>;
 
 struct Box {
@@ -261,13 +273,13 @@ TEST(Activation, AnotherFormInBetweenMakesItFireAgain) {
     a.OnActivate = [&](TObject*) { ++first; };
     b.OnActivate = [&](TObject*) { ++second; };
     a.ShowForm();
-    Application->ProcessMessages();
+    PumpUntil([&] { return first >= 1; });
     EXPECT_EQ(first, 1);
     b.ShowForm();
-    Application->ProcessMessages();
+    PumpUntil([&] { return second >= 1; });
     EXPECT_EQ(second, 1);
     SetActiveWindow(a.Handle());
-    Application->ProcessMessages();
+    PumpUntil([&] { return first >= 2; });
     EXPECT_EQ(first, 2);
 }
 
