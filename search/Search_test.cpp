@@ -206,6 +206,43 @@ TEST_F(SearchTest, EmptyOrUnloadedDirectoryFindsNothing) {
     EXPECT_TRUE(Find({"23", "", "", ""}).empty());
 }
 
+// An address text may begin anywhere before the name part: in the number
+// area (whatever it holds), across the kind letter, or running on into the
+// name part.
+TEST_F(SearchTest, AddressMayBeginInTheNumberArea) {
+    const std::vector<std::string> lines = {
+        "12-34-56 " + K + " STREET 5 NAME A.B.",
+        "AB-CD-EF " + K + " STREET 6 NAME C.D.",  // letters in columns 1-9
+        "77-77-77 " + K + " AB ROAD 7 NAME E.F.",
+        "99-99-99 " + O + " AB SHOP 8",
+        "12 4 6 8 " + K + "X Y",  // the name part begins in column 9
+    };
+    LoadDirectoryFromBytes(Join(lines));
+    struct Case {
+        std::string address;
+        std::vector<int32_t> hits;
+    };
+    const Case cases[] = {
+        {"AB", {2, 3}},         // in the number area, and after it
+        {"CD-EF " + K, {2}},    // from the number area into the kind letter
+        {"56 " + K + " S", {1}},
+        {"12", {1, 5}},
+        {"6 8 " + K, {5}},      // from the number area into the name part
+        {" " + K + "X", {}},    // begins where the name part does
+        {K + " STREET", {1, 2}},
+        {"STREET 6 N", {2}},    // into the name part
+        {"ROAD", {3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        const THistoryRec q{"", "", c.address, ""};
+        TSearchMode mode;
+        std::vector<std::string> table(lines.begin(), lines.end());
+        EXPECT_EQ(naive::Search(table, q, mode), c.hits);
+        EXPECT_EQ(Find(q), c.hits);
+    }
+}
+
 // Lines near the 130-character limit: the name part is that of the stored
 // line, and a line cut inside the name still has its tail searched.
 TEST_F(SearchTest, LongLinesAreSearchedAsStored) {
