@@ -238,8 +238,31 @@ uint32_t Append(kvdir::TCopy& copy, const char* s, size_t size) {
     return at;
 }
 
-kvdir::TCopy* const Blocks[] = {&Table.Subscribers, &Table.Address, &Table.Names, &Table.Orgs,
-                                &Table.Others};
+// Adds the bytes of a subscriber line's columns 1-9 to NumberAreaBytes. The
+// usual ones (digits, '-', blank) are in the set from the first line on;
+// only a line with others is looked at byte by byte.
+void NoteNumberArea(const char* s) {
+    uint32_t* set = Table.NumberAreaBytes;
+    const auto add = [set](unsigned char b) { set[b >> 5] |= uint32_t(1) << (b & 31); };
+    if (!(set[0] | set[1])) {
+        for (char c = '0'; c <= '9'; ++c) add(uint8_t(c));
+        add('-');
+        add(' ');
+    }
+#if KV_USE_SSE2
+    const __m128i v = Load16(s);
+    const __m128i digit = _mm_cmpeq_epi8(
+        _mm_min_epu8(_mm_max_epu8(v, _mm_set1_epi8('0')), _mm_set1_epi8('9')), v);
+    const __m128i usual = _mm_or_si128(
+        digit,
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('-')), _mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+    if ((_mm_movemask_epi8(usual) & 0x1FF) == 0x1FF) return;
+#endif
+    for (int i = 0; i < kvdir::StreetFrom; ++i) add(uint8_t(s[i]));
+}
+
+kvdir::TCopy* const Blocks[] = {&Table.Subscribers, &Table.Address, &Table.Streets,
+                                &Table.Names,       &Table.Orgs,    &Table.Others};
 
 // Splits the byte stream into lines and fills the table: a line becomes an
 // entry in slot n when it is longer than 10 characters (measured before the
@@ -261,6 +284,7 @@ public:
             std::memset(Table.Flags + 1, 0, size_t(highWater));
         }
         highWater = 0;
+        std::memset(Table.NumberAreaBytes, 0, sizeof Table.NumberAreaBytes);
         // Every block together holds at most the file's bytes and one CR.
         const uint64_t most = uint64_t(MaxDirLines) * (MaxDirLineLength + 1);
         const size_t room = size_t(std::min(most, sizeHint + 1)) + LooseBytes;
@@ -365,6 +389,9 @@ private:
             Table.SubscriberSlot[piece] = uint32_t(slot);
             Table.Offset[slot] = Append(Table.Subscribers, s, size_t(len));
             Append(Table.Address, s, size_t(nameStart - 1));
+            Append(Table.Streets, s + kvdir::StreetFrom,
+                   size_t(std::max(nameStart - 1 - kvdir::StreetFrom, 0)));
+            NoteNumberArea(s);
             Append(Table.Names, s + nameStart - 1, size_t(len - nameStart + 1));
         } else if (flags & kvdir::InOrganizations) {
             const int32_t piece = Table.Orgs.Count;

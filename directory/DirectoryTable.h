@@ -38,6 +38,9 @@ enum : uint8_t {
 };
 
 inline constexpr int PrefixBytes = 16;
+// Where the street copy of a subscriber line begins: the 0-based column of
+// the kind letter, after the number area.
+inline constexpr int StreetFrom = 9;
 // Zero bytes after the last piece of a block, so that SIMD loads at any
 // place in it stay inside.
 inline constexpr int TextSlack = 64;  // SIMD loads run up to 63 bytes past an end
@@ -73,14 +76,20 @@ struct TTable {
     // pieces, and counting CRs tells which piece a hit is in.
     // - Subscribers: the subscriber lines (first К in column 10, with a name
     //   part); piece for piece, the part before the name part once more in
-    //   Address and the name part in Names.
+    //   Address, the same from column 10 on in Streets (a third less to read
+    //   for an address text that cannot begin in the number area), and the
+    //   name part in Names.
     // - Orgs: the organisation lines (first О in column 10).
     // - Others: every other accepted line.
-    TCopy Subscribers, Address, Names, Orgs, Others;
+    TCopy Subscribers, Address, Streets, Names, Orgs, Others;
     uint32_t SubscriberSlot[MaxDirLines + 1];  // piece -> slot
     uint8_t SubscriberBits[MaxDirLines + 1];   // piece -> BlankInNumberArea | BlankBeforeName
     uint32_t OrgSlot[MaxDirLines + 1];
     uint8_t OrgBits[MaxDirLines + 1];  // piece -> HasBlank
+    // Every byte that occurs in columns 1-9 of a subscriber line, as a set
+    // of 256 bits: an address text that begins with none of them can only
+    // begin from column 10 on.
+    uint32_t NumberAreaBytes[8];
 };
 
 // Whether a line with these facts goes to the subscriber block.
@@ -89,6 +98,11 @@ inline bool InSubscriberCopy(uint8_t flags, uint8_t nameStart) {
 }
 
 extern TTable Table;
+
+inline bool InNumberArea(char c) {
+    const auto b = uint8_t(c);
+    return Table.NumberAreaBytes[b >> 5] >> (b & 31) & 1;
+}
 
 inline const char* SlotText(int32_t slot) noexcept {
     const uint8_t flags = Table.Flags[slot];

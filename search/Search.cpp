@@ -366,7 +366,10 @@ TSearchMode SearchDirectory(const THistoryRec& q, std::vector<int32_t>& hits) {
                 context.headSize = innerBlank;
                 job.Verify = VerifyAddressTail;
             }
-            scan(Table.Address, textA.substr(0, innerBlank));
+            // A text that cannot begin in the number area is looked for from
+            // column 10 on.
+            scan(kvdir::InNumberArea(textA[0]) ? Table.Address : Table.Streets,
+                 textA.substr(0, innerBlank));
         } else {
             for (int32_t piece = 0; piece < pieces; ++piece) {
                 const auto slot = int32_t(Table.SubscriberSlot[piece]);
