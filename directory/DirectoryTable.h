@@ -71,9 +71,9 @@ struct TTable {
 
     // Each accepted line is held in the block of its kind, so that a search
     // streams through a compact block the way grep does, instead of
-    // stepping from line to line. No
-    // line holds a CR: no query text found in a block runs across two
-    // pieces, and counting CRs tells which piece a hit is in.
+    // stepping from line to line. No line holds a CR: no query text found
+    // in a block runs across two pieces, and counting CRs tells which piece
+    // a hit is in.
     // - Subscribers: the subscriber lines (first К in column 10, with a name
     //   part); piece for piece, the part before the name part once more in
     //   Address, the same from column 10 on in Streets (a third less to read
@@ -86,9 +86,10 @@ struct TTable {
     uint8_t SubscriberBits[MaxDirLines + 1];   // piece -> BlankInNumberArea | BlankBeforeName
     uint32_t OrgSlot[MaxDirLines + 1];
     uint8_t OrgBits[MaxDirLines + 1];  // piece -> HasBlank
-    // Every byte that occurs in columns 1-9 of a subscriber line, as a set
-    // of 256 bits: an address text that begins with none of them can only
-    // begin from column 10 on.
+    // The bytes that occur in columns 1-9 of the subscriber lines (and
+    // always the digits, '-' and the blank), as a set of 256 bits: an
+    // address text that begins with none of them can only begin from
+    // column 10 on.
     uint32_t NumberAreaBytes[8];
 };
 
