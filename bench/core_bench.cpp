@@ -4,10 +4,12 @@
 // faulted in), and as the program meets it, once in a fresh process.
 //
 //   core_bench FILE [google-benchmark flags]
-//   core_bench --first-load FILE   (prints the ms of one load in this process)
+//   core_bench --first-load FILE   (prints the ms of one load in this process
+//                                   and the page faults it took)
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -93,9 +95,11 @@ long RunGrep(const std::string& text) {
 }
 
 // The median of a few loads, each the first of a fresh process, so that it
-// pays for first touching the table as the program at start-up does.
-double FirstLoadMs(const char* self) {
+// pays for first touching the table as the program at start-up does; and
+// the page faults of that load.
+double FirstLoadMs(const char* self, long& faults) {
     std::vector<double> times;
+    faults = -1;
     for (int run = 0; run < 7; ++run) {
         int out[2];
         if (pipe(out) != 0) return -1;
@@ -115,7 +119,9 @@ double FirstLoadMs(const char* self) {
         int status = 0;
         if (rc == 0) waitpid(pid, &status, 0);
         if (n <= 0) return -1;
-        times.push_back(std::strtod(buf, nullptr));
+        char* rest = nullptr;
+        times.push_back(std::strtod(buf, &rest));
+        faults = std::strtol(rest, nullptr, 10);
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -157,10 +163,14 @@ public:
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--first-load") == 0) {
+        struct rusage before {}, after {};
+        getrusage(RUSAGE_SELF, &before);
         const auto t0 = std::chrono::steady_clock::now();
         LoadDirectoryFrom(argv[2]);
         const auto t1 = std::chrono::steady_clock::now();
-        std::printf("%.3f\n", std::chrono::duration<double, std::milli>(t1 - t0).count());
+        getrusage(RUSAGE_SELF, &after);
+        std::printf("%.3f %ld\n", std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                    after.ru_minflt - before.ru_minflt);
         return 0;
     }
     benchmark::Initialize(&argc, argv);
@@ -197,7 +207,8 @@ int main(int argc, char** argv) {
     }
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
-    const double firstLoad = FirstLoadMs(argv[0]);
+    long firstLoadFaults = 0;
+    const double firstLoad = FirstLoadMs(argv[0], firstLoadFaults);
 
     struct stat st {};
     stat(file.c_str(), &st);
@@ -206,8 +217,9 @@ int main(int argc, char** argv) {
         return it == collector.times.end() ? -1.0 : it->second;
     };
     std::printf("\n%d lines, %.1f MB\n", DirLineCount - 1, double(st.st_size) / 1e6);
-    std::printf("load: %.2f ms (target 20 ms); first load in a fresh process %.2f ms\n",
-                t("load"), firstLoad);
+    std::printf("load: %.2f ms (target 20 ms); first load in a fresh process %.2f ms"
+                " (%ld page faults)\n",
+                t("load"), firstLoad, firstLoadFaults);
     for (const Query& q : queries) {
         const std::string name = std::string(q.label) + "/" + q.size;
         const double core = t("search " + name), grep = t("grep " + name);
