@@ -4,8 +4,9 @@
 // faulted in), and as the program meets it, once in a fresh process.
 //
 //   core_bench FILE [google-benchmark flags]
-//   core_bench --first-load FILE   (prints the ms of one load in this process
-//                                   and the page faults it took)
+//   core_bench --first-load FILE   (prints the ms of one load in this process,
+//                                   the page faults it took, and the ms of the
+//                                   first search of each mode after it)
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -95,10 +96,12 @@ long RunGrep(const std::string& text) {
 }
 
 // The median of a few loads, each the first of a fresh process, so that it
-// pays for first touching the table as the program at start-up does; and
-// the page faults of that load.
-double FirstLoadMs(const char* self, long& faults) {
+// pays for first touching the table as the program at start-up does; the
+// page faults of that load, and the medians of the first search of each
+// mode after it (which build what only that mode reads).
+double FirstLoadMs(const char* self, long& faults, std::vector<double>& firstSearch) {
     std::vector<double> times;
+    std::vector<std::vector<double>> searches;
     faults = -1;
     for (int run = 0; run < 7; ++run) {
         int out[2];
@@ -121,9 +124,22 @@ double FirstLoadMs(const char* self, long& faults) {
         if (n <= 0) return -1;
         char* rest = nullptr;
         times.push_back(std::strtod(buf, &rest));
-        faults = std::strtol(rest, nullptr, 10);
+        faults = std::strtol(rest, &rest, 10);
+        for (size_t i = 0; *rest; ++i) {
+            char* next = nullptr;
+            const double ms = std::strtod(rest, &next);
+            if (next == rest) break;
+            if (searches.size() <= i) searches.resize(i + 1);
+            searches[i].push_back(ms);
+            rest = next;
+        }
     }
     std::sort(times.begin(), times.end());
+    firstSearch.clear();
+    for (auto& s : searches) {
+        std::sort(s.begin(), s.end());
+        firstSearch.push_back(s[s.size() / 2]);
+    }
     return times[times.size() / 2];
 }
 
@@ -169,8 +185,20 @@ int main(int argc, char** argv) {
         LoadDirectoryFrom(argv[2]);
         const auto t1 = std::chrono::steady_clock::now();
         getrusage(RUSAGE_SELF, &after);
-        std::printf("%.3f %ld\n", std::chrono::duration<double, std::milli>(t1 - t0).count(),
+        std::printf("%.3f %ld", std::chrono::duration<double, std::milli>(t1 - t0).count(),
                     after.ru_minflt - before.ru_minflt);
+        // The first search of each mode, with many hits.
+        std::vector<int32_t> hits;
+        for (size_t i = 1; i < queries.size(); i += 2) {
+            const Query& q = queries[i];
+            const THistoryRec rec{Cp1251(q.rec.Phone), Cp1251(q.rec.FullName),
+                                  Cp1251(q.rec.Address), Cp1251(q.rec.Organization)};
+            const auto s0 = std::chrono::steady_clock::now();
+            SearchDirectory(rec, hits);
+            const auto s1 = std::chrono::steady_clock::now();
+            std::printf(" %.3f", std::chrono::duration<double, std::milli>(s1 - s0).count());
+        }
+        std::printf("\n");
         return 0;
     }
     benchmark::Initialize(&argc, argv);
@@ -208,7 +236,8 @@ int main(int argc, char** argv) {
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     long firstLoadFaults = 0;
-    const double firstLoad = FirstLoadMs(argv[0], firstLoadFaults);
+    std::vector<double> firstSearch;
+    const double firstLoad = FirstLoadMs(argv[0], firstLoadFaults, firstSearch);
 
     struct stat st {};
     stat(file.c_str(), &st);
@@ -220,6 +249,10 @@ int main(int argc, char** argv) {
     std::printf("load: %.2f ms (target 20 ms); first load in a fresh process %.2f ms"
                 " (%ld page faults)\n",
                 t("load"), firstLoad, firstLoadFaults);
+    if (firstSearch.size() == 4)
+        std::printf("first search of each mode after it (many hits): phone %.2f, subscriber "
+                    "name %.2f, subscriber address %.2f, organisation %.2f ms\n",
+                    firstSearch[0], firstSearch[1], firstSearch[2], firstSearch[3]);
     for (const Query& q : queries) {
         const std::string name = std::string(q.label) + "/" + q.size;
         const double core = t("search " + name), grep = t("grep " + name);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "DirectoryTable.h"
 #include "Exceptions.h"
@@ -81,8 +82,7 @@ inline const char* NextCr(const char* p, const char* end) {
 
 // The line facts of slot from its stored bytes s[0, len), 11 <= len <= 130;
 // s may be read up to LooseBytes past len.
-// head receives the first PrefixBytes bytes, zero-padded.
-void ComputeColumns(int32_t slot, const char* line, int len, uint8_t* head) {
+void ComputeColumns(int32_t slot, const char* line, int len) {
     const auto* s = reinterpret_cast<const unsigned char*>(line);
     uint8_t flags = 0;
     {
@@ -153,13 +153,18 @@ void ComputeColumns(int32_t slot, const char* line, int len, uint8_t* head) {
     else if (flags & kvdir::OrganizationAt10) flags |= kvdir::InOrganizations;
     Table.Flags[slot] = flags;
 
+}
+
+// The first PrefixBytes bytes of a line, zero-padded; s may be read up to 15
+// bytes past len.
+void LineHead(const char* s, int len, uint8_t* head) {
 #if KV_USE_SSE2
     static const uint8_t keep[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     _mm_storeu_si128(reinterpret_cast<__m128i*>(head),
                      _mm_and_si128(Load16(s), Load16(keep + 16 - std::min(len, 16))));
 #else
-    for (int c = 0; c < kvdir::PrefixBytes; ++c) head[c] = c < len ? s[c] : 0;
+    for (int c = 0; c < kvdir::PrefixBytes; ++c) head[c] = c < len ? uint8_t(s[c]) : 0;
 #endif
 }
 
@@ -261,8 +266,9 @@ void NoteNumberArea(const char* s) {
     for (int i = 0; i < kvdir::StreetFrom; ++i) add(uint8_t(s[i]));
 }
 
-kvdir::TCopy* const Blocks[] = {&Table.Subscribers, &Table.Address, &Table.Streets,
-                                &Table.Names,       &Table.Orgs,    &Table.Others};
+// The blocks a load fills (the copies of parts of the subscriber lines are
+// built when first needed).
+kvdir::TCopy* const Blocks[] = {&Table.Subscribers, &Table.Orgs, &Table.Others};
 
 // Splits the byte stream into lines and fills the table: a line becomes an
 // entry in slot n when it is longer than 10 characters (measured before the
@@ -285,6 +291,7 @@ public:
         }
         highWater = 0;
         std::memset(Table.NumberAreaBytes, 0, sizeof Table.NumberAreaBytes);
+        Table.TileBuilt = Table.AddressBuilt = Table.StreetsBuilt = Table.NamesBuilt = false;
         // Every block together holds at most the file's bytes and one CR.
         const uint64_t most = uint64_t(MaxDirLines) * (MaxDirLineLength + 1);
         const size_t room = size_t(std::min(most, sizeHint + 1)) + LooseBytes;
@@ -353,11 +360,6 @@ public:
     // is full.
     void Finish() {
         if (lineOpen_ && !full_) EndLine(line_, kept_);
-        // The tile of the last lines, if they do not fill one.
-        if (const int32_t lanes = (n_ - 1) % 16) {
-            std::memset(heads_[lanes], 0, sizeof heads_[0] * size_t(16 - lanes));
-            StoreTile(heads_, Table.PrefixTile[(n_ - 1) / 16]);
-        }
         for (kvdir::TCopy* copy : Blocks)
             std::memset(copy->Bytes.get() + copy->Size, 0, kvdir::TextSlack);
     }
@@ -375,9 +377,7 @@ private:
         highWater = slot;
         const int len = int(kept);
         Table.Length[slot] = uint8_t(len);
-        const int lane = (slot - 1) % 16;
-        ComputeColumns(slot, s, len, heads_[lane]);
-        if (lane == 15) StoreTile(heads_, Table.PrefixTile[(slot - 1) / 16]);
+        ComputeColumns(slot, s, len);
         const uint8_t flags = Table.Flags[slot];
         if (flags & kvdir::InSubscribers) {
             const int firstBlank = Table.FirstBlank[slot];
@@ -388,11 +388,7 @@ private:
                 (firstBlank < nameStart ? kvdir::BlankBeforeName : 0));
             Table.SubscriberSlot[piece] = uint32_t(slot);
             Table.Offset[slot] = Append(Table.Subscribers, s, size_t(len));
-            Append(Table.Address, s, size_t(nameStart - 1));
-            Append(Table.Streets, s + kvdir::StreetFrom,
-                   size_t(std::max(nameStart - 1 - kvdir::StreetFrom, 0)));
             NoteNumberArea(s);
-            Append(Table.Names, s + nameStart - 1, size_t(len - nameStart + 1));
         } else if (flags & kvdir::InOrganizations) {
             const int32_t piece = Table.Orgs.Count;
             Table.OrgSlot[piece] = uint32_t(slot);
@@ -405,8 +401,6 @@ private:
 
     int32_t n_ = 1;
     char line_[MaxDirLineLength + Slack];  // a line that runs across two Feeds
-    // The heads of the lines since the last full tile, one row per line.
-    alignas(16) uint8_t heads_[16][kvdir::PrefixBytes];
     size_t kept_ = 0;       // bytes of it in line_ (<= 130)
     uint64_t length_ = 0;   // the current line's full length so far
     bool lineOpen_ = true;  // the first line exists even in an empty file
@@ -417,6 +411,58 @@ private:
 [[noreturn]] void RaiseTruncated() { throw Exception(DirectoryTruncatedMessage); }
 
 }  // namespace
+
+namespace kvdir {
+
+void BuildPrefixTile() {
+    const int32_t last = DirLineCount - 1;
+    alignas(16) uint8_t rows[16][PrefixBytes];
+    for (int32_t first = 1; first <= last; first += 16) {
+        for (int32_t lane = 0; lane < 16; ++lane) {
+            const int32_t slot = first + lane;
+            if (slot <= last) LineHead(SlotText(slot), Table.Length[slot], rows[lane]);
+            else std::memset(rows[lane], 0, sizeof rows[lane]);
+        }
+        StoreTile(rows, Table.PrefixTile[(first - 1) / 16]);
+    }
+    Table.TileBuilt = true;
+}
+
+// A copy of one part of every subscriber line, piece for piece.
+template <class Part>
+void BuildSubscriberCopy(TCopy& copy, bool& built, Part part) {
+    copy.Size = 0;
+    copy.Count = 0;
+    const size_t room = size_t(Table.Subscribers.Size) + LooseBytes;
+    if (copy.Capacity < room || copy.Capacity > 2 * room) Reserve(copy, room, false);
+    for (int32_t piece = 0; piece < Table.Subscribers.Count; ++piece) {
+        const auto slot = int32_t(Table.SubscriberSlot[piece]);
+        const int nameStart = Table.NameStart[slot];
+        const auto [from, size] = part(nameStart, int(Table.Length[slot]));
+        Append(copy, SlotText(slot) + from, size_t(size));
+    }
+    std::memset(copy.Bytes.get() + copy.Size, 0, TextSlack);
+    built = true;
+}
+
+void BuildAddressCopy() {
+    BuildSubscriberCopy(Table.Address, Table.AddressBuilt,
+                        [](int nameStart, int) { return std::pair(0, nameStart - 1); });
+}
+
+void BuildStreetsCopy() {
+    BuildSubscriberCopy(Table.Streets, Table.StreetsBuilt, [](int nameStart, int) {
+        return std::pair(StreetFrom, std::max(nameStart - 1 - StreetFrom, 0));
+    });
+}
+
+void BuildNamesCopy() {
+    BuildSubscriberCopy(Table.Names, Table.NamesBuilt, [](int nameStart, int len) {
+        return std::pair(nameStart - 1, len - nameStart + 1);
+    });
+}
+
+}  // namespace kvdir
 
 void LoadDirectoryFrom(const std::string& fileName) {
     DirLineCount = 0;

@@ -75,10 +75,10 @@ struct TTable {
     // in a block runs across two pieces, and counting CRs tells which piece
     // a hit is in.
     // - Subscribers: the subscriber lines (first К in column 10, with a name
-    //   part); piece for piece, the part before the name part once more in
-    //   Address, the same from column 10 on in Streets (a third less to read
-    //   for an address text that cannot begin in the number area), and the
-    //   name part in Names.
+    //   part). Piece for piece, built when first needed: the name parts in
+    //   Names; the parts before the name part in Address, and the same from
+    //   column 10 on in Streets (a third less to read for an address text
+    //   that cannot begin in the number area).
     // - Orgs: the organisation lines (first О in column 10).
     // - Others: every other accepted line.
     TCopy Subscribers, Address, Streets, Names, Orgs, Others;
@@ -91,6 +91,10 @@ struct TTable {
     // address text that begins with none of them can only begin from
     // column 10 on.
     uint32_t NumberAreaBytes[8];
+    // Fresh memory is dear (each new page costs a fault): what only one
+    // kind of search needs is built by its first search after a load.
+    bool TileBuilt = false;  // PrefixTile
+    bool AddressBuilt = false, StreetsBuilt = false, NamesBuilt = false;
 };
 
 // Whether a line with these facts goes to the subscriber block.
@@ -103,6 +107,28 @@ extern TTable Table;
 inline bool InNumberArea(char c) {
     const auto b = uint8_t(c);
     return Table.NumberAreaBytes[b >> 5] >> (b & 31) & 1;
+}
+
+void BuildPrefixTile();
+void BuildAddressCopy();
+void BuildStreetsCopy();
+void BuildNamesCopy();
+
+// The phone tile and the copies of the loaded lines.
+inline void NeedPrefixTile() {
+    if (!Table.TileBuilt) BuildPrefixTile();
+}
+inline const TCopy& AddressCopy() {
+    if (!Table.AddressBuilt) BuildAddressCopy();
+    return Table.Address;
+}
+inline const TCopy& StreetsCopy() {
+    if (!Table.StreetsBuilt) BuildStreetsCopy();
+    return Table.Streets;
+}
+inline const TCopy& NamesCopy() {
+    if (!Table.NamesBuilt) BuildNamesCopy();
+    return Table.Names;
 }
 
 inline const char* SlotText(int32_t slot) noexcept {

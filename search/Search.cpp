@@ -337,6 +337,7 @@ TSearchMode SearchDirectory(const THistoryRec& q, std::vector<int32_t>& hits) {
     switch (mode) {
     case TSearchMode::Phone:
         if (PhoneScanFits(textP)) {
+            kvdir::NeedPrefixTile();
             PhoneScan(textP, last, hits);
         } else {
             for (int32_t slot = 1; slot <= last; ++slot)
@@ -344,7 +345,7 @@ TSearchMode SearchDirectory(const THistoryRec& q, std::vector<int32_t>& hits) {
         }
         break;
     case TSearchMode::Subscriber: {
-        const int32_t pieces = Table.Names.Count;
+        const int32_t pieces = Table.Subscribers.Count;
         job.SlotOf = Table.SubscriberSlot;
         job.Bits = Table.SubscriberBits;
         job.Need = quickNeed;
@@ -352,7 +353,7 @@ TSearchMode SearchDirectory(const THistoryRec& q, std::vector<int32_t>& hits) {
             // Drive by the name: scan the name parts; the phone and the
             // address, when given, are checked on the lines found.
             if (!blankP || !blankA) job.Check = CheckSubscriber;
-            scan(Table.Names, textN);
+            scan(kvdir::NamesCopy(), textN);
         } else if (!blankA) {
             // Drive by the address: A's text up to its first inner blank
             // lies wholly in the part before the name part at any place
@@ -368,7 +369,7 @@ TSearchMode SearchDirectory(const THistoryRec& q, std::vector<int32_t>& hits) {
             }
             // A text that cannot begin in the number area is looked for from
             // column 10 on.
-            scan(kvdir::InNumberArea(textA[0]) ? Table.Address : Table.Streets,
+            scan(kvdir::InNumberArea(textA[0]) ? kvdir::AddressCopy() : kvdir::StreetsCopy(),
                  textA.substr(0, innerBlank));
         } else {
             for (int32_t piece = 0; piece < pieces; ++piece) {
