@@ -152,7 +152,6 @@ void ComputeColumns(int32_t slot, const char* line, int len) {
     if (kvdir::InSubscriberCopy(flags, nameStart)) flags |= kvdir::InSubscribers;
     else if (flags & kvdir::OrganizationAt10) flags |= kvdir::InOrganizations;
     Table.Flags[slot] = flags;
-
 }
 
 // The first PrefixBytes bytes of a line, zero-padded; s may be read up to 15
