@@ -354,9 +354,10 @@ TEST_F(SearchTest, AgreesWithThePlainRenderingOnRandomDirectories) {
     kvscan::ActiveScan = chosen;
 }
 
-// The scan reads a block 64 bytes at a time: a text found near the start of
-// a long line whose end lies blocks later, several in one block, a line
-// ending on a block's last byte, each at every offset, for every build.
+// The scan reads a copy one block at a time (64 bytes, 32 in the 32-bit
+// exe): a text found near the start of a long line whose end lies blocks
+// later, several in one block, a line ending on a block's last byte, each
+// at every offset, for every build.
 TEST_F(SearchTest, HitsAtEveryPlaceOfTheScanBlocksAreReportedOnceEach) {
     std::vector<std::string> lines;
     for (int i = 0; i < 300; ++i) {
