@@ -593,8 +593,18 @@ TEST_F(MainWindow, ClickingALabelFocusesItsFieldAndLightsOnlyThatLabel) {
         TInk yellow = InkOf(l->Handle(), RGB(0, 0, 0));
         ASSERT_FALSE(lime.colours.empty());
         EXPECT_EQ(yellow.mask, lime.mask);
-        EXPECT_EQ(yellow.colours, std::vector<COLORREF>(yellow.colours.size(), RGB(255, 255, 0)));
-        EXPECT_EQ(lime.colours, std::vector<COLORREF>(lime.colours.size(), RGB(0, 255, 0)));
+        ASSERT_EQ(yellow.colours.size(), lime.colours.size());
+        // Where the font is smoothed an edge pixel is the colour blended with
+        // the black ground: pure green when lime, the same amount of red and
+        // green when yellow.
+        int full = 0;
+        for (size_t i = 0; i < lime.colours.size(); ++i) {
+            const COLORREF g = lime.colours[i], y = yellow.colours[i];
+            EXPECT_EQ(g & 0xFF00FF, 0u) << std::hex << g;
+            EXPECT_EQ(y, RGB(GetGValue(g), GetGValue(g), 0)) << std::hex << y << " against " << g;
+            full += g == RGB(0, 255, 0);
+        }
+        EXPECT_GT(full, 0);
     }
 
     // With the focus in the pane no label is lit.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GdiProbe.h"
+#include "vcl/FontSubst.h"
 #include "vcl/FormReader.h"
 #include "vcl/Forms.h"
 
@@ -972,6 +973,9 @@ TEST_F(GradientTest, CaptionDrawingRules) {
 }
 
 TEST_F(GradientTest, SymbolFontCaptionIsTheFontsOwnCharacter) {
+    // Without a Wingdings GDI draws some other font here (the stand-in for
+    // that case is tested with the font substitution).
+    if (!symfont::FontHasCommandSymbols(symfont::kSymbolFace)) GTEST_SKIP() << "no Wingdings here";
     auto* b = MakeButton(10, 20, 40, 40);
     b->SetBevelWidth(0);
     b->SetLightColor(clWhite);

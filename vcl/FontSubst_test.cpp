@@ -293,6 +293,12 @@ TEST_F(SymbolFontStandIn, OnlyWingdingsIsSubstitutedAndOnlyWhileInstalled) {
     EXPECT_EQ(SubstitutedFontFace("Wingdings"), "Wingdings");
     TFont font;
     SetUpButtonFont(font, 19);
+    LOGFONTW lf{};
+    ASSERT_NE(GetObjectW(font.Handle(), sizeof lf, &lf), 0);
+    EXPECT_STREQ(lf.lfFaceName, L"Wingdings");
+    // Where a Wingdings is installed GDI gives it; where there is none, the
+    // registration that Wine keeps for the process is the nearest match.
+    if (!symfont::FontHasCommandSymbols(symfont::kSymbolFace)) GTEST_SKIP() << "no Wingdings here";
     EXPECT_NE(FaceSelectedFor(font), "Kvarnis Symbols");
 }
 
