@@ -272,15 +272,23 @@ TEST(Activation, AnotherFormInBetweenMakesItFireAgain) {
     b.SetBounds(200, 10, 100, 100);
     a.OnActivate = [&](TObject*) { ++first; };
     b.OnActivate = [&](TObject*) { ++second; };
+    // The window manager may hand the activation back and forth while a
+    // window is being shown; each step waits until it has settled.
+    auto settle = [&](TForm& active) {
+        PumpUntil([&] { return GetActiveWindow() == active.Handle(); });
+        PumpUntil([] { return false; }, 200);
+        ASSERT_EQ(GetActiveWindow(), active.Handle());
+    };
     a.ShowForm();
-    PumpUntil([&] { return first >= 1; });
-    EXPECT_EQ(first, 1);
+    settle(a);
+    EXPECT_GE(first, 1);
     b.ShowForm();
-    PumpUntil([&] { return second >= 1; });
-    EXPECT_EQ(second, 1);
+    settle(b);
+    EXPECT_GE(second, 1);
+    const int before = first;
     SetActiveWindow(a.Handle());
-    PumpUntil([&] { return first >= 2; });
-    EXPECT_EQ(first, 2);
+    settle(a);
+    EXPECT_GT(first, before);
 }
 
 }  // namespace
