@@ -182,17 +182,25 @@ TEST_F(MemoWindow, WrapsAtThePaneWidth) {
     while (line.size() < 130) line += "\xD1\xD2\xD0\xCE\xC9\xD2\xC5\xCB\xDC ";
     line.resize(130);
     memo->Lines->Add(line);
-    ASSERT_EQ(memo->Lines->Count(), 2);
-    const std::string first = memo->Lines->Strings(0), second = (*memo->Lines)[1];
-    EXPECT_EQ(first + second, line);
-    EXPECT_EQ(first.back(), ' ');  // broken at a blank
+    // How many display lines depends on the font's width; each is broken at
+    // a blank and fits the pane.
+    const int count = memo->Lines->Count();
+    ASSERT_GE(count, 2);
     RECT rc;
     GetClientRect(wnd, &rc);
-    EXPECT_LE(memo->Model().XOf(0, first.size() - 1), rc.right - 2 * TMemo::Margin);
+    std::string joined;
+    for (int i = 0; i < count; ++i) {
+        const std::string part = (*memo->Lines)[i];
+        ASSERT_FALSE(part.empty());
+        if (i + 1 < count) EXPECT_EQ(part.back(), ' ') << i;
+        EXPECT_LE(memo->Model().XOf(i, memo->Model().LineStart(i) + part.size() - 1), rc.right - 2 * TMemo::Margin) << i;
+        joined += part;
+    }
+    EXPECT_EQ(joined, line);
 
     memo->SetWidth(300);
     Pump();
-    EXPECT_GT(memo->Lines->Count(), 2);
+    EXPECT_GT(memo->Lines->Count(), count);
     memo->SetWordWrap(false);
     EXPECT_EQ(memo->Lines->Count(), 1);
     EXPECT_EQ(memo->Lines->Text(), line + "\r\n");
