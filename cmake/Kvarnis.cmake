@@ -25,3 +25,11 @@ endfunction()
 function(kv_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
+
+# The native build runs the core and its tests under AddressSanitizer and
+# UBSan; benchmarks configure with KV_SANITIZE=OFF.
+if(NOT KV_WIN32)
+  option(KV_SANITIZE "Build the directory and search core with ASan and UBSan" ON)
+  set(KV_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
+      -fno-omit-frame-pointer)
+endif()

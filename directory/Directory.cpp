@@ -50,26 +50,23 @@ inline constexpr size_t LooseBytes = 160;
 #if KV_USE_SSE2
 inline __m128i Load16(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 
-// Bit i: s[i] is a blank, for i = 0..63.
-inline uint64_t Blanks64(const unsigned char* s) {
-    const __m128i blank = _mm_set1_epi8(' ');
-    const auto eq = [&](int at) {
-        return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(Load16(s + at), blank)));
-    };
+// Bit i: s[i] is c, for i = 0..63.
+inline uint64_t Eq64(const void* s, char c) {
+    const auto* p = static_cast<const char*>(s);
+    const __m128i v = _mm_set1_epi8(c);
+    const auto eq = [&](int at) { return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(Load16(p + at), v))); };
     return uint64_t(eq(0) | eq(16) << 16) | uint64_t(eq(32) | eq(48) << 16) << 32;
 }
+
+// Bit i: s[i] is a blank, for i = 0..63.
+inline uint64_t Blanks64(const unsigned char* s) { return Eq64(s, ' '); }
 #endif
 
 // The first CR in [p, end), or nullptr; end may be read up to 63 bytes past.
 inline const char* NextCr(const char* p, const char* end) {
 #if KV_USE_SSE2
-    const __m128i cr = _mm_set1_epi8('\r');
     for (; p < end; p += 64) {
-        const auto eq = [&](int at) {
-            return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(Load16(p + at), cr)));
-        };
-        const uint64_t m = uint64_t(eq(0) | eq(16) << 16) | uint64_t(eq(32) | eq(48) << 16) << 32;
-        if (m) {
+        if (const uint64_t m = Eq64(p, '\r')) {
             const char* at = p + __builtin_ctzll(m);
             return at < end ? at : nullptr;
         }

@@ -9,6 +9,7 @@
 
 #include "Directory.h"
 #include "Exceptions.h"
+#include "LineRules.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -62,25 +63,6 @@ void WriteFile(const fs::path& p, const std::string& bytes) {
 }
 
 std::string Repeat(char c, size_t n) { return std::string(n, c); }
-
-// Lines read straight from the rules, one character at a time: a line ends
-// at CR, an LF right after a CR is part of the break, Ctrl-Z ends the file,
-// the body runs at least once, lines over 10 characters are kept, cut to 130.
-std::vector<std::string> ReferenceLines(const std::string& bytes) {
-    std::vector<std::string> out;
-    size_t i = 0;
-    const size_t end = std::min(bytes.find('\x1A'), bytes.size());
-    do {
-        std::string line;
-        while (i < end && bytes[i] != '\r') line += bytes[i++];
-        if (i < end) {
-            ++i;  // the CR
-            if (i < end && bytes[i] == '\n') ++i;
-        }
-        if (line.size() > 10) out.push_back(line.substr(0, 130));
-    } while (i < end);
-    return out;
-}
 
 class LoadDirectoryTest : public ::testing::Test {
 protected:

@@ -76,7 +76,6 @@ public:
 #endif
     }
     std::string_view Text() const { return text_; }
-    size_t Size() const { return text_.size(); }
 
     // True when the text occurs in s[0, len) beginning at an index below
     // limit. s may be read up to 31 bytes past len (every block of the table

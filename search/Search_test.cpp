@@ -310,18 +310,25 @@ std::string RandomField(std::mt19937& rng, const std::vector<std::string>& lines
     }
 }
 
+// The builds of the block scan this processor can run; the one the search
+// had chosen is put back however a test ends.
+struct TScanBuilds {
+    kvscan::TScanFn scans[3];
+    const char* names[3];
+    int available = kvscan::AvailableScans(scans, names);
+    kvscan::TScanFn chosen = kvscan::ActiveScan;
+    ~TScanBuilds() { kvscan::ActiveScan = chosen; }
+};
+
 }  // namespace
 
 // Every build of the block scan that this processor can run must give the
 // plain rendering's hits.
 TEST_F(SearchTest, AgreesWithThePlainRenderingOnRandomDirectories) {
-    kvscan::TScanFn scans[3];
-    const char* names[3];
-    const int available = kvscan::AvailableScans(scans, names);
-    const kvscan::TScanFn chosen = kvscan::ActiveScan;
-    for (int variant = 0; variant < available; ++variant) {
-        SCOPED_TRACE(names[variant]);
-        kvscan::ActiveScan = scans[variant];
+    TScanBuilds builds;
+    for (int variant = 0; variant < builds.available; ++variant) {
+        SCOPED_TRACE(builds.names[variant]);
+        kvscan::ActiveScan = builds.scans[variant];
         std::mt19937 rng(20240611);
         std::vector<int32_t> hits;
         long long compared = 0, hitsSeen = 0;
@@ -351,7 +358,6 @@ TEST_F(SearchTest, AgreesWithThePlainRenderingOnRandomDirectories) {
         // comparison to mean something.
         EXPECT_GT(hitsSeen, compared);
     }
-    kvscan::ActiveScan = chosen;
 }
 
 // The scan reads a copy one block at a time (64 bytes, 32 in the 32-bit
@@ -373,13 +379,10 @@ TEST_F(SearchTest, HitsAtEveryPlaceOfTheScanBlocksAreReportedOnceEach) {
     std::vector<std::string> table;
     for (const auto& l : lines) table.push_back(l.substr(0, 130));
 
-    kvscan::TScanFn scans[3];
-    const char* names[3];
-    const int available = kvscan::AvailableScans(scans, names);
-    const kvscan::TScanFn chosen = kvscan::ActiveScan;
-    for (int variant = 0; variant < available; ++variant) {
-        SCOPED_TRACE(names[variant]);
-        kvscan::ActiveScan = scans[variant];
+    TScanBuilds builds;
+    for (int variant = 0; variant < builds.available; ++variant) {
+        SCOPED_TRACE(builds.names[variant]);
+        kvscan::ActiveScan = builds.scans[variant];
         for (const char* text : {"Q", "QQ", "QQQ", "QQQQQ", "WQQQQQW", " Q"}) {
             SCOPED_TRACE(text);
             const THistoryRec q{"", "", "", text};
@@ -389,7 +392,6 @@ TEST_F(SearchTest, HitsAtEveryPlaceOfTheScanBlocksAreReportedOnceEach) {
             EXPECT_EQ(Find(q), expected);
         }
     }
-    kvscan::ActiveScan = chosen;
 }
 
 #ifndef _WIN32
