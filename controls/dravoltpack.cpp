@@ -578,11 +578,8 @@ void RegisterDravoltPack() {
     wp.Properties.push_back(PictureData<W>("Image.Data", &W::Image));
     wp.Properties.push_back(ColorProperty<W>("TransColor", &W::TransColor, &W::SetTransColor));
     PublishProperty(wp, "Visible");
-    wp.Properties.push_back(EnumProperty<TControl, TAlign>(
-        "Align", &TControl::Align, &TControl::SetAlign,
-        {{"alNone", alNone}, {"alTop", alTop}, {"alBottom", alBottom}, {"alLeft", alLeft}, {"alRight", alRight},
-         {"alClient", alClient}},
-        alClient));
+    PublishProperty(wp, "Align");
+    wp.Properties.back().Default = TPropValue::Id("alClient");
     PublishProperty(wp, "Enabled");
     PublishProperty(wp, "ParentShowHint");
     PublishProperty(wp, "ShowHint");

@@ -119,6 +119,17 @@ struct TBitmap::Image {
         if (dib) DeleteObject(dib);
     }
 
+    // A picture's own pixels, read in place; the view owns nothing.
+    static Image Over(const TBitmap& b) {
+        Image v;
+        v.w = b.width_;
+        v.h = b.height_;
+        v.fmt = b.format_;
+        v.colors = b.colors_;
+        v.bits = b.bits_;
+        return v;
+    }
+
     int Stride() const { return DibRowBytes(w, BitsOf(fmt)); }
     uint8_t* Row(int y) const { return bits + size_t(h - 1 - y) * Stride(); }  // y from the top
 
@@ -324,8 +335,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
     }
     Image img(width_, height_, format, table);
     if (img.bits && bits_) {
-        Image view;  // the current pixels, read through the same accessors
-        view.w = width_; view.h = height_; view.fmt = format_; view.colors = colors_; view.bits = bits_;
+        const Image view = Image::Over(*this);  // the current pixels, read through the same accessors
         std::map<COLORREF, int> cache;
         for (int y = 0; y < height_; ++y)
             for (int x = 0; x < width_; ++x) {
@@ -345,7 +355,6 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
                     img.PutColor(x, y, c);
                 }
             }
-        view.bits = nullptr;  // not the view's to free
     }
     Replace(std::move(img));
 }
@@ -372,11 +381,7 @@ HPALETTE TBitmap::Palette() {
 TColor TBitmap::PixelColor(int x, int y) const {
     if (!bits_ || x < 0 || y < 0 || x >= width_ || y >= height_) return clNone;
     GdiFlush();
-    Image view;
-    view.w = width_; view.h = height_; view.fmt = format_; view.colors = colors_; view.bits = bits_;
-    COLORREF c = view.Get(x, y);
-    view.bits = nullptr;
-    return static_cast<TColor>(c);
+    return static_cast<TColor>(Image::Over(*this).Get(x, y));
 }
 
 TColor TBitmap::TransparentColor() const {

@@ -187,27 +187,50 @@ TComponent* TClassRegistry::Create(const std::string& className, TComponent* own
     return info.Create(owner);
 }
 
-std::vector<const TPropInfo*> TClassRegistry::Properties(const std::string& className) const {
+namespace {
+
+// The class first, then each ancestor up to the root; an unknown class throws.
+std::vector<const TClassInfo*> Lineage(const TClassRegistry& r, const std::string& className) {
     std::vector<const TClassInfo*> chain;
-    for (const TClassInfo* info = &Get(className); info; info = info->ParentName.empty() ? nullptr : Find(info->ParentName))
+    for (const TClassInfo* info = &r.Get(className); info;
+         info = info->ParentName.empty() ? nullptr : r.Find(info->ParentName))
         chain.push_back(info);
-    std::vector<const TPropInfo*> out;
+    return chain;
+}
+
+// The properties or events of the whole lineage, the base's first. A class may
+// publish again what its base already has (to move it in the storage order):
+// the later place wins.
+template <class T>
+std::vector<const T*> Flatten(const std::vector<const TClassInfo*>& chain, std::vector<T> TClassInfo::*list) {
+    std::vector<const T*> out;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        for (const TPropInfo& p : (*it)->Properties) {
-            // A class may publish again a property its base already has (to
-            // move it in the storage order): the later place wins.
-            auto same = std::find_if(out.begin(), out.end(), [&](const TPropInfo* q) { return q->Name == p.Name; });
+        for (const T& item : (*it)->*list) {
+            auto same = std::find_if(out.begin(), out.end(), [&](const T* q) { return q->Name == item.Name; });
             if (same != out.end()) out.erase(same);
-            out.push_back(&p);
+            out.push_back(&item);
         }
     return out;
 }
 
-const TPropInfo* TClassRegistry::FindProperty(const std::string& className, const std::string& prop) const {
-    for (const TClassInfo* info = &Get(className); info; info = info->ParentName.empty() ? nullptr : Find(info->ParentName))
-        for (const TPropInfo& p : info->Properties)
-            if (p.Name == prop) return &p;
+// The nearest one of that name: the class's own before its ancestors'.
+template <class T>
+const T* FindIn(const std::vector<const TClassInfo*>& chain, std::vector<T> TClassInfo::*list,
+                const std::string& name) {
+    for (const TClassInfo* info : chain)
+        for (const T& item : info->*list)
+            if (item.Name == name) return &item;
     return nullptr;
+}
+
+}  // namespace
+
+std::vector<const TPropInfo*> TClassRegistry::Properties(const std::string& className) const {
+    return Flatten(Lineage(*this, className), &TClassInfo::Properties);
+}
+
+const TPropInfo* TClassRegistry::FindProperty(const std::string& className, const std::string& prop) const {
+    return FindIn(Lineage(*this, className), &TClassInfo::Properties, prop);
 }
 
 const TPropInfo& TClassRegistry::Property(const std::string& className, const std::string& prop) const {
@@ -217,24 +240,11 @@ const TPropInfo& TClassRegistry::Property(const std::string& className, const st
 }
 
 std::vector<const TEventInfo*> TClassRegistry::Events(const std::string& className) const {
-    std::vector<const TClassInfo*> chain;
-    for (const TClassInfo* info = &Get(className); info; info = info->ParentName.empty() ? nullptr : Find(info->ParentName))
-        chain.push_back(info);
-    std::vector<const TEventInfo*> out;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        for (const TEventInfo& e : (*it)->Events) {
-            auto same = std::find_if(out.begin(), out.end(), [&](const TEventInfo* q) { return q->Name == e.Name; });
-            if (same != out.end()) out.erase(same);
-            out.push_back(&e);
-        }
-    return out;
+    return Flatten(Lineage(*this, className), &TClassInfo::Events);
 }
 
 const TEventInfo* TClassRegistry::FindEvent(const std::string& className, const std::string& event) const {
-    for (const TClassInfo* info = &Get(className); info; info = info->ParentName.empty() ? nullptr : Find(info->ParentName))
-        for (const TEventInfo& e : info->Events)
-            if (e.Name == event) return &e;
-    return nullptr;
+    return FindIn(Lineage(*this, className), &TClassInfo::Events, event);
 }
 
 void TClassRegistry::SetProperty(TComponent* c, const std::string& className, const std::string& prop,

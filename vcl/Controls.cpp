@@ -540,9 +540,7 @@ void TWinControl::RemoveControl(TControl* c) {
     if (gCaptureControl == c) c->SetMouseCapture(false);
     std::erase(graphicControls_, c);
     std::erase(winControls_, c);
-    std::erase(tabList_, static_cast<TWinControl*>(nullptr));
-    tabList_.erase(std::remove_if(tabList_.begin(), tabList_.end(), [c](TWinControl* w) { return w == c; }),
-                   tabList_.end());
+    std::erase(tabList_, c);
     c->parent_ = nullptr;
     if (auto* w = dynamic_cast<TWinControl*>(c); w && w->handle_) w->DestroyHandle();
 }
@@ -743,14 +741,6 @@ TRect TWinControl::ClientRect() const {
         return FromRECT(r);
     }
     return TControl::ClientRect();
-}
-
-void TWinControl::ParentFontChanged() {
-    TControl::ParentFontChanged();
-}
-
-void TWinControl::ParentColorChanged() {
-    TControl::ParentColorChanged();
 }
 
 void TWinControl::Broadcast(TMessage& m) {
@@ -1102,8 +1092,6 @@ TGraphicControl::TGraphicControl(TComponent* AOwner)
     : TControl(AOwner), canvas_(std::make_unique<TControlCanvas>(this)) {}
 
 TGraphicControl::~TGraphicControl() { canvas_->FreeHandle(); }
-
-void TGraphicControl::WndProc(TMessage& m) { TControl::WndProc(m); }
 
 TCustomControl::TCustomControl(TComponent* AOwner)
     : TWinControl(AOwner), canvas_(std::make_unique<TControlCanvas>(this)) {}

@@ -352,8 +352,6 @@ protected:
     virtual void PaintHandler(TMessage& Message);
     // Paints the window's own surface (the default: filled with Color).
     virtual void PaintWindow(HDC dc, const RECT& area);
-    void ParentFontChanged() override;
-    void ParentColorChanged() override;
     // The window receives its font (WM_SETFONT) when it changes.
     void ApplyFont();
     // Handles the mouse messages of this window: routes them to the windowless
@@ -409,8 +407,6 @@ public:
 
     // Paints the control on its canvas, at its origin.
     virtual void Paint() {}
-
-    void WndProc(TMessage& Message) override;
 
 private:
     std::unique_ptr<TControlCanvas> canvas_;

@@ -244,8 +244,6 @@ void TForm::WndProc(TMessage& m) {
     case WM_MOUSEMOVE:
         UpdateHintTools();
         break;
-    case WM_SETTEXT:
-        break;
     default:
         break;
     }

@@ -12,6 +12,11 @@ HBRUSH EnsureBrush(HBRUSH& brush, TColor color) {
     return brush;
 }
 
+// A byte under a field's case rule.
+char ApplyCharCase(char c, TEditCharCase rule) {
+    return rule == ecUpperCase ? Win1251Upper(c) : rule == ecLowerCase ? Win1251Lower(c) : c;
+}
+
 void FreeBrush(HBRUSH& brush) {
     if (brush) {
         DeleteObject(brush);
@@ -75,7 +80,7 @@ void TEdit::SetCharCase(TEditCharCase c) {
     charCase_ = c;
     if (c != ecNormal) {
         std::string t = Text();
-        for (char& ch : t) ch = c == ecUpperCase ? Win1251Upper(ch) : Win1251Lower(ch);
+        for (char& ch : t) ch = ApplyCharCase(ch, c);
         if (t != Text()) SetText(t);
     }
 }
@@ -116,11 +121,6 @@ void TEdit::SetSelLength(int length) {
 
 void TEdit::SelectAll() { SendMessageW(Handle(), EM_SETSEL, 0, -1); }
 
-void TEdit::SetColor(TColor color) {
-    FreeBrush(brush_);
-    TWinControl::SetColor(color);
-}
-
 void TEdit::ReplaceSelection1251(const std::string& text) {
     std::wstring w = Win1251ToWide(text);
     SendMessageW(handle_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(w.c_str()));
@@ -128,8 +128,7 @@ void TEdit::ReplaceSelection1251(const std::string& text) {
 
 void TEdit::KeyPress(char& Key) {
     TWinControl::KeyPress(Key);
-    if (charCase_ == ecUpperCase) Key = Win1251Upper(Key);
-    else if (charCase_ == ecLowerCase) Key = Win1251Lower(Key);
+    Key = ApplyCharCase(Key, charCase_);
 }
 
 void TEdit::WndProc(TMessage& m) {
@@ -155,7 +154,7 @@ void TEdit::WndProc(TMessage& m) {
                 }
                 CloseClipboard();
             }
-            for (char& ch : text) ch = charCase_ == ecUpperCase ? Win1251Upper(ch) : Win1251Lower(ch);
+            for (char& ch : text) ch = ApplyCharCase(ch, charCase_);
             if (!text.empty()) ReplaceSelection1251(text);
             return;
         }
@@ -226,11 +225,6 @@ void TStaticText::SetBorderStyle(TStaticBorderStyle s) {
         FrameChanged(handle_);
     }
     AdjustBounds();
-}
-
-void TStaticText::SetColor(TColor color) {
-    FreeBrush(brush_);
-    TWinControl::SetColor(color);
 }
 
 void TStaticText::Loaded() {

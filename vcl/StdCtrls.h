@@ -18,8 +18,8 @@ public:
     explicit TEdit(TComponent* AOwner);
     ~TEdit() override;
 
-    // Every letter typed (or pasted) is turned to upper case by the
-    // Windows-1251 rule, whatever the system's locale.
+    // Every letter typed (or pasted) is turned to upper (ecUpperCase) or lower
+    // (ecLowerCase) case by the Windows-1251 rule, whatever the system's locale.
     TEditCharCase CharCase() const { return charCase_; }
     void SetCharCase(TEditCharCase c);
     TBorderStyle BorderStyle() const { return borderStyle_; }
@@ -38,7 +38,6 @@ public:
 
     TNotifyEvent OnChange;  // the text changed (typed or set)
 
-    void SetColor(TColor color) override;
     void WndProc(TMessage& Message) override;
     // OnKeyPress first, then the case rule.
     void KeyPress(char& Key) override;
@@ -71,7 +70,6 @@ public:
     TStaticBorderStyle BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(TStaticBorderStyle s);
 
-    void SetColor(TColor color) override;
     void WndProc(TMessage& Message) override;
     void Loaded() override;
     // Applies AutoSize now.
