@@ -113,8 +113,10 @@ void TForm1::FormMouseMove(TObject*, TShiftState Shift, int, int) {
 void TForm1::FindData() {
     THistoryRec query{Edit1->Text(), Edit2->Text(), Edit3->Text(), Edit4->Text()};
     History.Push(query);
-    Memo1->Lines->Clear();
-    if (ChooseSearchMode(query) == TSearchMode::None) return;
+    if (ChooseSearchMode(query) == TSearchMode::None) {
+        Memo1->Lines->Clear();
+        return;
+    }
 
     // The pane must not stay frozen, nor the hourglass stay up, when an error
     // (a pane over its capacity) ends the search early.
@@ -127,6 +129,8 @@ void TForm1::FindData() {
     };
     Memo1->Lines->BeginUpdate();
     TRestore restore{Memo1};
+    // Cleared inside the update: the pane keeps its buffer's room for the hits.
+    Memo1->Lines->Clear();
     Screen->SetCursor(crHourGlass);
     SearchDirectory(query, hits_);
     for (int32_t slot : hits_) Memo1->Lines->Add(DirLines[slot]);
@@ -155,13 +159,10 @@ void TForm1::NextBtnClick(TObject*) {
 void TForm1::Edit1KeyPress(TObject* Sender, char& Key) {
     if (Key == '\r') FindData();
     // Name and address exclude the organisation, and the other way round.
-    auto* field = dynamic_cast<TComponent*>(Sender);
-    if (!field) return;
-    const std::string& name = field->Name();
-    if (name == "Edit4") {
+    if (Sender == Edit4) {
         Edit2->SetText("");
         Edit3->SetText("");
-    } else if (name == "Edit2" || name == "Edit3") {
+    } else if (Sender == Edit2 || Sender == Edit3) {
         Edit4->SetText("");
     }
 }

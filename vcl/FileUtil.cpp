@@ -2,23 +2,6 @@
 
 #include "MemoModel.h"
 
-std::string NormalizeLineBreaks(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 32);
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r') {
-            out += "\r\n";
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else if (c == '\n') {
-            out += "\r\n";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 size_t PaneCapacity() { return TMemoModel::Capacity; }
 
 #ifdef _WIN32

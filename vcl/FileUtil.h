@@ -8,9 +8,6 @@
 #include "MemoModel.h"
 #include "SysUtils.h"
 
-// Every lone CR, lone LF and CR LF becomes CR LF; nothing else changes.
-std::string NormalizeLineBreaks(std::string_view text);
-
 // The largest text the result pane holds, in bytes.
 size_t PaneCapacity();
 

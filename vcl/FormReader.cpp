@@ -1,5 +1,6 @@
 #include "FormReader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,15 @@
 #endif
 
 namespace {
+
+// Bytes as upper-case hex digits, two a byte.
+void AppendHex(std::string& out, const uint8_t* bytes, size_t n) {
+    static const char hex[] = "0123456789ABCDEF";
+    for (size_t i = 0; i < n; ++i) {
+        out += hex[bytes[i] >> 4];
+        out += hex[bytes[i] & 15];
+    }
+}
 
 bool IsIdentStart(unsigned char c) { return std::isalpha(c) || c == '_'; }
 bool IsIdentChar(unsigned char c) { return std::isalnum(c) || c == '_'; }
@@ -231,7 +241,7 @@ private:
         if (!any) Fail("a string expected but " + Shown(Peek()) + " found");
     }
 
-    // Digits (decimal or $hex) at the current position, no sign.
+    // Digits (decimal or $hex) at the current position, after a sign when allowSign.
     int64_t Integer(bool allowSign) {
         bool negative = false;
         if (allowSign && (Peek() == '-' || Peek() == '+')) {
@@ -420,12 +430,8 @@ std::string FormValueText(const TPropValue& value) {
         return s + " )";
     }
     case TPropValue::Kind::Binary: {
-        static const char hex[] = "0123456789ABCDEF";
         std::string s = "{";
-        for (uint8_t b : value.data) {
-            s += hex[b >> 4];
-            s += hex[b & 15];
-        }
+        AppendHex(s, value.data.data(), value.data.size());
         return s + "}";
     }
     }
@@ -604,13 +610,9 @@ private:
             return;
         }
         Line(depth, name + " = {");
-        static const char hex[] = "0123456789ABCDEF";
         for (size_t i = 0; i < data.size(); i += 32) {
             std::string row;
-            for (size_t j = i; j < data.size() && j < i + 32; ++j) {
-                row += hex[data[j] >> 4];
-                row += hex[data[j] & 15];
-            }
+            AppendHex(row, data.data() + i, std::min<size_t>(32, data.size() - i));
             if (i + 32 >= data.size()) row += '}';
             Line(depth + 1, row);
         }

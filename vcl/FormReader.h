@@ -40,7 +40,7 @@ struct TFormObject {
 TFormObject ParseFormText(std::string_view text);
 
 // The text of a value as a description would store it (for messages and the
-// later writer): 12, 'a''b', clBlack, [fsBold], ('x' 'y'), {0A0B}.
+// writer): 12, 'a''b', clBlack, [fsBold], ('x' 'y'), {0A0B}.
 std::string FormValueText(const TPropValue& value);
 
 // Makes `child` a child control of `parent` (nested objects of the text are

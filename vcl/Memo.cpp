@@ -400,10 +400,9 @@ void TMemo::DrawLine(HDC dc, int line, int y, const RECT& client) {
     INT dx[512];
     const size_t n = std::min<size_t>(e - s, 512);  // past that the line is far outside the pane
     int x = 0;
-    const auto& widths = model_.CharWidths();
     for (size_t i = 0; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[s + i]);
-        const int w = c == '\t' ? (x / model_.TabWidth() + 1) * model_.TabWidth() - x : widths[c];
+        const int w = model_.Advance(c, x);
         wide[i] = c == '\t' || c < 0x20 ? L' ' : Win1251ToWideChar(c);
         dx[i] = w;
         x += w;

@@ -69,6 +69,13 @@ void AppendNormalised(std::string& out, std::string_view s) {
 
 }  // namespace
 
+std::string NormalizeLineBreaks(std::string_view text) {
+    std::string out;
+    out.reserve(NormalisedSize(text));
+    AppendNormalised(out, text);
+    return out;
+}
+
 TMemoModel::TMemoModel() {
     widths_.fill(1);
     fixedWidth_ = 1;

@@ -28,7 +28,8 @@ public:
     // multiple of tabWidth instead of using their table entry.
     void SetCharWidths(const std::array<int, 256>& widths, int tabWidth);
     const std::array<int, 256>& CharWidths() const { return widths_; }
-    int TabWidth() const { return tabWidth_; }
+    // Width of byte c drawn at x: its table entry; a tab reaches the next tab stop.
+    int Advance(unsigned char c, int x) const;
     // Lines wider than this many pixels wrap; NoWrap (or less than 1) turns
     // wrapping off.
     void SetWrapWidth(int pixels);
@@ -112,7 +113,6 @@ private:
     void LayoutRange(size_t from) const;
     void LayoutTextLine(size_t ls, size_t le, bool hasTab) const;
     bool IsBlank(unsigned char c) const { return c == ' ' || c == '\t'; }
-    int Advance(unsigned char c, int x) const;
     void CheckLine(int n) const;
 
     std::string text_;
@@ -132,6 +132,9 @@ private:
     mutable bool dirty_ = true;
 };
 
+// Every lone CR, lone LF and CR LF becomes CR LF; nothing else changes.
+std::string NormalizeLineBreaks(std::string_view text);
+
 // The pane's lines as the rest of the program uses them (`Lines`): a thin
 // front for TMemoModel that tells its owner when the text changed.
 class TMemoStrings {
@@ -145,7 +148,7 @@ public:
     void Clear();
     void BeginUpdate();
     void EndUpdate();
-    std::string Text() const { return model_.Text(); }
+    const std::string& Text() const { return model_.Text(); }
     void SetText(std::string_view text);
     int Count() const { return model_.Count(); }
     std::string Strings(int n) const { return model_.Line(n); }

@@ -292,16 +292,16 @@ void TPrinterText::Open() {
 
         TEXTMETRICW tm{};
         GetTextMetricsW(dc_, &tm);
-        metrics_ = TPrintMetrics{};
-        metrics_.PageWidth = GetDeviceCaps(dc_, HORZRES);
-        metrics_.PageHeight = GetDeviceCaps(dc_, VERTRES);
-        metrics_.LineHeight = std::max(1, static_cast<int>(tm.tmHeight + tm.tmExternalLeading));
-        metrics_.TabWidth = std::max(1, 8 * static_cast<int>(tm.tmAveCharWidth));
+        TPrintMetrics metrics;
+        metrics.PageWidth = GetDeviceCaps(dc_, HORZRES);
+        metrics.PageHeight = GetDeviceCaps(dc_, VERTRES);
+        metrics.LineHeight = std::max(1, static_cast<int>(tm.tmHeight + tm.tmExternalLeading));
+        metrics.TabWidth = std::max(1, 8 * static_cast<int>(tm.tmAveCharWidth));
         for (int b = 0; b < 256; ++b) {
             const wchar_t w = Win1251ToWideChar(static_cast<unsigned char>(b));
             SIZE size{};
             GetTextExtentPoint32W(dc_, &w, 1, &size);
-            metrics_.CharWidths[b] = size.cx;
+            metrics.CharWidths[b] = size.cx;
         }
 
         DOCINFOW doc{};
@@ -311,7 +311,7 @@ void TPrinterText::Open() {
         docStarted_ = true;
 
         surface_ = std::make_unique<TDCSurface>(dc_);
-        layout_.emplace(metrics_, *surface_);
+        layout_.emplace(metrics, *surface_);
         layout_->Begin();
     } catch (...) {
         Abort();

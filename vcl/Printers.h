@@ -176,9 +176,6 @@ public:
     void Close() override;
     void Abort() noexcept override;
 
-    // Valid while a job is open.
-    const TPrintMetrics& Metrics() const { return metrics_; }
-
 private:
     class TDCSurface;
     void Release() noexcept;
@@ -188,7 +185,6 @@ private:
     HFONT font_ = nullptr;
     HGDIOBJ oldFont_ = nullptr;
     bool docStarted_ = false;
-    TPrintMetrics metrics_;
     std::unique_ptr<TDCSurface> surface_;
     std::optional<TTextLayout> layout_;
 };

@@ -11,7 +11,7 @@ std::string NumberUnderCaret(const TMemoModel& pane) {
 #ifdef _WIN32
 #include <windows.h>
 
-#include "Forms.h"
+#include "Dialogs.h"
 
 long RequestMakeCall(const std::string& destAddress, const wchar_t* library) {
     using TRequestMakeCall = LONG(WINAPI*)(LPCSTR, LPCSTR, LPCSTR, LPCSTR);
@@ -26,13 +26,11 @@ long RequestMakeCall(const std::string& destAddress, const wchar_t* library) {
     FreeLibrary(tapi);
     return result;
 }
-#endif
 
-#ifdef _WIN32
 const char kDialRefused[] =
     "\xcd\xe5 \xec\xee\xe3\xf3 \xf1\xe2\xff\xe7\xe0\xf2\xfc\xf1\xff \xf1 \xe0\xe1\xee\xed\xe5\xed\xf2\xee\xec!";
 
 // A message box stands in the middle of the screen by itself, over its
 // owner window or not.
-void ShowDialRefused() { Application->ShowMessageBox(kDialRefused, Application->Title(), MB_OK); }
+void ShowDialRefused() { ShowMessage(kDialRefused); }
 #endif
