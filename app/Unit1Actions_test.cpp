@@ -4,16 +4,15 @@
 #include "Unit1.h"
 
 #include <windows.h>
-#include <commdlg.h>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "TestInput.h"
 #include "directory/Directory.h"
 #include "vcl/FileUtil.h"
 #include "vcl/FontSubst.h"
@@ -46,12 +45,7 @@ const std::string kHit2 = cp(
     L"ПРИЕМНОЕ ОТДЕЛЕНИЕ");
 const std::string kHit3 = cp(L"45-30-03 К СИДОРОВ С.С.");
 
-void Pump(int rounds = 5) {
-    for (int i = 0; i < rounds; ++i) {
-        Application->ProcessMessages();
-        Sleep(5);
-    }
-}
+using testinput::Pump;
 
 struct TBox {
     std::string text, caption;
@@ -93,15 +87,7 @@ protected:
 
     // A click on a command button, as the mouse gives it; an error of its
     // handler reaches the error box.
-    void Click(TControl* c) {
-        HWND wnd = form->Handle();
-        const int x = c->Left() + 12, y = c->Top() + 12;
-        SendMessageW(wnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-        SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-        Pump();
-        SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-        Pump();
-    }
+    void Click(TControl* c) { testinput::Click(form, c); }
 
     // The same, while `drive` handles the dialog the click opens (from
     // another thread, as a person at the keyboard would).
@@ -129,11 +115,7 @@ protected:
         form->BitBtn1Click(nullptr);
     }
 
-    std::vector<std::string> PaneLines() const {
-        std::vector<std::string> lines;
-        for (int i = 0; i < form->Memo1->Lines->Count(); ++i) lines.push_back(form->Memo1->Lines->Strings(i));
-        return lines;
-    }
+    std::vector<std::string> PaneLines() const { return testinput::PaneLines(form->Memo1); }
 
     TForm1* form = nullptr;
     std::vector<TBox> boxes;
@@ -196,11 +178,7 @@ TEST_F(PaneCommands, SavingWritesThePaneTextAndOffersTheNameAgain) {
     bool seen = false;
     ClickWithDialog(
         form->DravoltGradientButton1,
-        [&](HWND dlg) {
-            SendMessageW(dlg, CDM_SETCONTROLTEXT, 0x047c, reinterpret_cast<LPARAM>((folder + L"\\hits").c_str()));
-            SendMessageW(dlg, CDM_SETCONTROLTEXT, 0x0480, reinterpret_cast<LPARAM>((folder + L"\\hits").c_str()));
-            PostMessageW(dlg, WM_COMMAND, IDOK, 0);
-        },
+        [&](HWND dlg) { testcase::SaveAs(dlg, folder + L"\\hits"); },
         &seen);
     ASSERT_TRUE(seen) << "no save dialog";
     EXPECT_TRUE(boxes.empty()) << boxes.front().text;
@@ -212,9 +190,7 @@ TEST_F(PaneCommands, SavingWritesThePaneTextAndOffersTheNameAgain) {
     form->Memo1->Lines->Clear();
     std::wstring offered;
     ClickWithDialog(form->DravoltGradientButton1, [&](HWND dlg) {
-        wchar_t name[MAX_PATH] = {};
-        SendMessageW(dlg, CDM_GETSPEC, MAX_PATH, reinterpret_cast<LPARAM>(name));
-        offered = name;
+        offered = testcase::OfferedName(dlg);
         PostMessageW(dlg, WM_COMMAND, IDOK, 0);
     });
     EXPECT_EQ(offered, L"hits.txt");
@@ -239,9 +215,7 @@ TEST_F(PaneCommands, SavingIntoAFolderThatDoesNotExistIsReported) {
     GetTempPathW(MAX_PATH, temp);
     const std::wstring file = std::wstring(temp) + L"kv-no-such-folder\\hits.txt";
     ClickWithDialog(form->DravoltGradientButton1, [&](HWND dlg) {
-        SendMessageW(dlg, CDM_SETCONTROLTEXT, 0x047c, reinterpret_cast<LPARAM>(file.c_str()));
-        SendMessageW(dlg, CDM_SETCONTROLTEXT, 0x0480, reinterpret_cast<LPARAM>(file.c_str()));
-        PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+        testcase::SaveAs(dlg, file);
         // Wine's dialog may itself say the folder is not there; close that.
         for (int i = 0; i < 50; ++i) {
             Sleep(40);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "TestInput.h"
 #include "directory/Directory.h"
 #include "vcl/FontSubst.h"
 #include "vcl/FormReader.h"
@@ -46,12 +47,7 @@ struct TBox {
 const fs::path kSourceDir = fs::current_path();
 fs::path SourceDir() { return kSourceDir; }
 
-void Pump(int rounds = 5) {
-    for (int i = 0; i < rounds; ++i) {
-        Application->ProcessMessages();
-        Sleep(5);
-    }
-}
+using testinput::Pump;
 
 // Keyboard input as the keyboard driver delivers it to this thread: key
 // messages posted to the focused window and taken through the message loop
@@ -109,11 +105,7 @@ TInk InkOf(HWND wnd, COLORREF background) {
     return ink;
 }
 
-std::vector<std::string> PaneLines(TMemo* memo) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < memo->Lines->Count(); ++i) lines.push_back(memo->Lines->Strings(i));
-    return lines;
-}
+using testinput::PaneLines;
 
 }  // namespace
 
@@ -911,21 +903,13 @@ TEST_F(MainWindow, HoverTurnsACommandButtonsSymbolYellowAndLeavingTurnsItBlack) 
 TEST_F(MainWindow, CommandButtonsRunTheirHandlersWhenClicked) {
     WithDirectory();
     CreateAndShow();
-    HWND wnd = form->Handle();
     std::vector<std::pair<std::string, bool>> calls;  // seam, pressed look while it ran
     TForm1::Seams.Minimize = [&] { calls.emplace_back("minimise", form->MinimizeBtn->PressedLook()); };
     TForm1::Seams.Terminate = [&] {
         calls.emplace_back("terminate", form->CloseBtn->PressedLook());
         EXPECT_EQ(form->CloseBtn->Font()->Color(), clYellow);  // still under the pointer
     };
-    auto click = [&](TControl* c) {
-        const int x = c->Left() + 12, y = c->Top() + 12;
-        SendMessageW(wnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-        SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-        Pump();
-        SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-        Pump();
-    };
+    auto click = [&](TControl* c) { testinput::Click(form, c); };
     struct Text { TControl* button; const char* first; };
     // The reference texts of the folder the test started in (its testdata
     // fixtures), each told apart by its first line.

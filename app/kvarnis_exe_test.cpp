@@ -4,23 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "vcl/Win1251.h"
+#include "vcl/testdata/actions/TestProcess.h"
 
 namespace {
 
 // The exe's path as Windows sees it (a Linux path under Wine is on Z:).
 std::wstring ExePath() {
-    const char* env = std::getenv("KV_EXE");
-    std::string path = env ? env : "";
-    if (!path.empty() && path[0] == '/') {
-        for (char& c : path)
-            if (c == '/') c = '\\';
-        path = "Z:" + path;
-    }
-    return std::wstring(path.begin(), path.end());
+    const std::string path = testproc::Env("KV_EXE");
+    if (path.empty() || path[0] != '/') return Win1251ToWide(path);
+    return testproc::WindowsPath(path);
 }
 
 class ShippedExe : public ::testing::Test {

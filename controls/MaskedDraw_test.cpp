@@ -2,7 +2,6 @@
 // destination pictures' own bits.
 #include "MaskedDraw.h"
 
-#include "GdiProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -113,12 +112,12 @@ TEST(MaskedStretchBltTest, FreesEveryObjectItMakes) {
     HPALETTE pal = src->Palette();
     ASSERT_NE(pal, nullptr);
     MaskedStretchBlt(d, 0, 0, 8, 8, s, 0, 0, 2, 2, pal, kMagenta);
-    const int before = GdiObjectsInUse();
+    const int before = GdiObjectCount();
     for (int i = 0; i < 2000; ++i) {
         MaskedStretchBlt(d, 0, 0, 8, 8, s, 0, 0, 2, 2, pal, kMagenta);
         MaskedStretchBlt(d, 0, 0, 8, 8, s, 0, 0, 2, 2, nullptr, kMagenta);
     }
-    EXPECT_EQ(GdiObjectsInUse(), before);
+    EXPECT_EQ(GdiObjectCount(), before);
     // The palette went back out of the destination; without one, none went in.
     EXPECT_EQ(GetCurrentObject(d, OBJ_PAL), GetStockObject(DEFAULT_PALETTE));
     EXPECT_EQ(GetCurrentObject(s, OBJ_PAL), GetStockObject(DEFAULT_PALETTE)) << "the source gets no palette";

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "GdiProbe.h"
 #include "vcl/FontSubst.h"
 #include "vcl/FormReader.h"
 #include "vcl/Forms.h"
@@ -857,14 +856,12 @@ TEST_F(GradientTest, EdgesAndFlatFrameRings) {
     auto noFrame = Face(b);
     EXPECT_EQ(noFrame->PixelColor(12, 0), kYellow);
     Send(WM_MOUSEMOVE, 22, 32);
-    const TColor bottomRow = noFrame->PixelColor(12, 24);
     auto framed = Face(b);
     struct P { int x, y; TColor c; };
     const P ring[] = {{0, 0, kYellow},   {12, 0, kYellow}, {0, 12, kYellow},  {1, 1, kYellow},   {12, 1, kYellow},
                       {24, 0, kBlue},    {0, 24, kBlue},   {24, 24, kBlue},   {24, 12, kBlue},   {12, 24, kBlue},
                       {23, 1, kBlue},    {1, 23, kBlue},   {23, 12, kBlue},   {12, 23, kBlue},   {12, 2, noFrame->PixelColor(12, 2)}};
     for (const P& p : ring) EXPECT_EQ(framed->PixelColor(p.x, p.y), p.c) << p.x << "," << p.y;
-    (void)bottomRow;
     b->SetGroupIndex(1);
     b->SetDown(true);
     auto swapped = Face(b);
@@ -1067,11 +1064,11 @@ TEST_F(Window, PaintingTenThousandTimesKeepsTheGdiObjectCount) {
     HDC dc = surface.Canvas()->Handle();
     RECT area{0, 0, form->ClientWidth(), form->ClientHeight()};
     form->PaintControls(dc, area);
-    const int before = GdiObjectsInUse();
+    const int before = GdiObjectCount();
     for (int i = 0; i < 200; ++i)
         for (auto* c : all) c->Repaint();
     for (int i = 0; i < 10000; ++i) form->PaintControls(dc, area);
-    EXPECT_EQ(GdiObjectsInUse(), before);
+    EXPECT_EQ(GdiObjectCount(), before);
 }
 
 // ============================ Form description ============================

@@ -43,13 +43,12 @@ TEST(PaneCapacity, HoldsTheLargestSearchResultWithRoomToSpare) {
 }  // namespace
 
 #ifdef _WIN32
-#include <commdlg.h>
-
 #include <atomic>
 #include <thread>
 
 #include "Dialogs.h"
 #include "Win1251.h"
+#include "testdata/actions/TestCases.h"
 #include "testdata/actions/TestProcess.h"
 
 namespace {
@@ -394,17 +393,14 @@ struct DialogDriver {
             HWND dlg = FindWindowW(L"#32770", kTitle);
             if (dlg && IsWindowVisible(dlg)) {
                 found = true;
+                offered = testcase::OfferedName(dlg);
                 wchar_t buffer[MAX_PATH] = {};
-                SendMessageW(dlg, CDM_GETSPEC, MAX_PATH, reinterpret_cast<LPARAM>(buffer));
-                offered = buffer;
                 GetWindowTextW(dlg, buffer, MAX_PATH);
                 title = buffer;
                 if (cancel) {
                     PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
                 } else {
-                    SendMessageW(dlg, CDM_SETCONTROLTEXT, 0x047c /* cmb13 */, reinterpret_cast<LPARAM>(name.c_str()));
-                    SendMessageW(dlg, CDM_SETCONTROLTEXT, 0x0480 /* edt1 */, reinterpret_cast<LPARAM>(name.c_str()));
-                    PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+                    testcase::SaveAs(dlg, name);
                 }
                 return;
             }

@@ -196,7 +196,6 @@ TEST(PrintCopies, AnInterruptedJobIsAbortedAndTheRestIsNotPrinted) {
 
 // ------------------------------------------------- against a real spooler
 #ifdef _WIN32
-#include <commdlg.h>
 #include <winspool.h>
 
 #include <atomic>
@@ -220,9 +219,6 @@ using testcase::Utf8;
 class SpoolerJobs : public testing::Test {
 protected:
     static std::string Dir() { return testproc::Env("KV_CUPS_DIR"); }
-    static std::vector<TSpooledJob> ReadJobs(int afterId = 0, bool withText = false) {
-        return spooler::ReadJobs(Dir(), afterId, withText);
-    }
     static int LastJobId() { return spooler::LastJobId(Dir()); }
     static std::vector<TSpooledJob> NewJobs(int afterId, size_t count) {
         return spooler::NewJobs(Dir(), afterId, count);

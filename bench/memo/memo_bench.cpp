@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
     report("append, lay out, paint: 130-character lines", full.size(), measure(full, 1, 7), 100);
 
     // What painting alone costs: the pane repainted with nothing changed.
-    {
+    auto repaint = [&](const char* what) {
         std::vector<double> t;
         for (int i = 0; i < 15; ++i) {
             const double t0 = Now();
@@ -160,19 +160,12 @@ int main(int argc, char** argv) {
             t.push_back(Now() - t0);
         }
         std::sort(t.begin(), t.end());
-        std::printf("    repaint alone: min %.2f ms, median %.2f ms\n", t.front(), t[t.size() / 2]);
-        memo->Lines->Clear();
-        Pump();
-        t.clear();
-        for (int i = 0; i < 15; ++i) {
-            const double t0 = Now();
-            RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-            GdiFlush();
-            t.push_back(Now() - t0);
-        }
-        std::sort(t.begin(), t.end());
-        std::printf("    repaint empty: min %.2f ms, median %.2f ms\n", t.front(), t[t.size() / 2]);
-    }
+        std::printf("    repaint %s: min %.2f ms, median %.2f ms\n", what, t.front(), t[t.size() / 2]);
+    };
+    repaint("alone");
+    memo->Lines->Clear();
+    Pump();
+    repaint("empty");
 
     // Memory of the pane holding the largest result.
     memo->Lines->Clear();

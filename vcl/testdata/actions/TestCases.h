@@ -4,6 +4,7 @@
 // dialogs a case waits for, the stand-in call service, and printed text as
 // the print server gives it back.
 #include <windows.h>
+#include <commdlg.h>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,20 @@ inline HWND WaitForDialog(DWORD thread, int ms) {
         Sleep(20);
     }
     return nullptr;
+}
+
+// The file name a save dialog offers.
+inline std::wstring OfferedName(HWND dlg) {
+    wchar_t name[MAX_PATH] = {};
+    SendMessageW(dlg, CDM_GETSPEC, MAX_PATH, reinterpret_cast<LPARAM>(name));
+    return name;
+}
+
+// Types `name` into a save dialog (its combo cmb13 and edit edt1) and presses Save.
+inline void SaveAs(HWND dlg, const std::wstring& name) {
+    SendMessageW(dlg, CDM_SETCONTROLTEXT, 0x047c /* cmb13 */, reinterpret_cast<LPARAM>(name.c_str()));
+    SendMessageW(dlg, CDM_SETCONTROLTEXT, 0x0480 /* edt1 */, reinterpret_cast<LPARAM>(name.c_str()));
+    PostMessageW(dlg, WM_COMMAND, IDOK, 0);
 }
 
 // Whether the stand-in tapi32.dll lies beside the test program.
