@@ -8,15 +8,11 @@
 
 #include "vcl/Forms.h"
 #include "vcl/Memo.h"
+#include "vcl/testdata/MessagePump.h"
 
 namespace testinput {
 
-inline void Pump(int rounds = 5) {
-    for (int i = 0; i < rounds; ++i) {
-        Application->ProcessMessages();
-        Sleep(5);
-    }
-}
+inline void Pump(int rounds = 5) { testpump::PumpRounds(rounds); }
 
 // A click on a windowless control of `form`: move there, press, release.
 inline void Click(TForm* form, TControl* c) {

@@ -1,15 +1,17 @@
 // The result pane's commands of the main window: dialing the line under the
 // caret, saving, printing and the reference texts. Each handler hands the
-// pane to the platform side in vcl/ (Tapi, Dialogs, FileUtil, Printers); an error
-// they raise goes to the application's error box.
+// pane to the program's routines beside it (Dialing, PaneFiles,
+// PanePrinting), which use the platform's side in vcl/; an error they raise
+// goes to the application's error box.
 #include "Unit1.h"
 
 #include <string>
 
+#include "Dialing.h"
+#include "PaneFiles.h"
+#include "PanePrinting.h"
 #include "vcl/Dialogs.h"
-#include "vcl/FileUtil.h"
 #include "vcl/Memo.h"
-#include "vcl/Printers.h"
 #include "vcl/Tapi.h"
 #include "vcl/Win1251.h"
 

@@ -14,9 +14,10 @@
 
 #include "TestInput.h"
 #include "directory/Directory.h"
-#include "vcl/FileUtil.h"
+#include "PaneFiles.h"
 #include "vcl/FontSubst.h"
 #include "vcl/Memo.h"
+#include "Dialing.h"
 #include "vcl/Tapi.h"
 #include "vcl/Win1251.h"
 #include "vcl/testdata/actions/Spooler.h"

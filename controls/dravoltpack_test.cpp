@@ -11,6 +11,7 @@
 #include "vcl/FontSubst.h"
 #include "vcl/FormReader.h"
 #include "vcl/Forms.h"
+#include "vcl/testdata/MessagePump.h"
 
 namespace {
 
@@ -21,13 +22,7 @@ constexpr TColor kBlue = 0xFF0000;
 constexpr TColor kGreen = 0x00FF00;
 constexpr TColor kYellow = 0x00FFFF;
 
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
+using testpump::Pump;
 
 std::unique_ptr<TBitmap> Solid(int w, int h, TColor c, TPixelFormat f = pf24bit) {
     auto b = std::make_unique<TBitmap>();

@@ -11,20 +11,11 @@
 #include "vcl/Dialogs.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/Win1251.h"
+#include "vcl/testdata/MessagePump.h"
 
 namespace {
 
-// Activation goes through the window manager when one runs, so it may take a
-// few rounds of the message loop to arrive.
-template <class Pred>
-void PumpUntil(Pred done, DWORD ms = 3000) {
-    const DWORD start = GetTickCount();
-    do {
-        Application->ProcessMessages();
-        if (done()) return;
-        Sleep(10);
-    } while (GetTickCount() - start < ms);
-}
+using testpump::PumpUntil;
 
 using Log = std::vector<std::string>;
 

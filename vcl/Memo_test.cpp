@@ -11,18 +11,13 @@
 
 #include "vcl/Forms.h"
 #include "vcl/Win1251.h"
+#include "vcl/testdata/MessagePump.h"
 
 namespace {
 
 constexpr TColor kPaneColor = 7311231;  // red 127, green 143, blue 111
 
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
+using testpump::Pump;
 
 // Keys with Shift and Ctrl held as GetKeyState sees them.
 void Key(HWND wnd, WPARAM vk, bool shift = false, bool ctrl = false) {

@@ -113,68 +113,6 @@ void TTextLayout::End() {
     if (emitted_ >= 0) surface_.EndPage();
 }
 
-// ------------------------------------------------------------- recording
-
-void TRecordingSurface::BeginPage() {
-    if (PageOpen) ++Misuse;
-    Pages.emplace_back();
-    PageOpen = true;
-}
-
-void TRecordingSurface::EndPage() {
-    if (!PageOpen) ++Misuse;
-    PageOpen = false;
-}
-
-void TRecordingSurface::DrawRun(int x, int y, std::string_view text, const std::vector<int>& advances) {
-    if (!PageOpen || advances.size() != text.size()) ++Misuse;
-    if (Pages.empty()) Pages.emplace_back();
-    Pages.back().push_back(TRecordedRun{x, y, std::string(text)});
-}
-
-void TRecordingDevice::Open() {
-    if (layout_) throw EPrinter("Printing in progress");
-    Jobs.emplace_back();
-    layout_.emplace(metrics_, Jobs.back().Surface);
-    layout_->Begin();
-}
-
-void TRecordingDevice::WriteLine(std::string_view line) {
-    if (!layout_) throw EPrinter("Printer is not currently printing");
-    if (linesWritten_++ == FailAtLine) throw EPrinter("Printing failed");
-    layout_->WriteLine(line);
-}
-
-void TRecordingDevice::Close() {
-    if (!layout_) throw EPrinter("Printer is not currently printing");
-    layout_->End();
-    layout_.reset();
-    Jobs.back().Completed = true;
-}
-
-void TRecordingDevice::Abort() noexcept {
-    if (!layout_) return;
-    layout_.reset();
-    Jobs.back().Aborted = true;
-}
-
-// ---------------------------------------------------------------- copies
-
-void PrintCopies(TTextDevice& device, int copies, const std::function<int()>& lineCount,
-                 const std::function<std::string(int)>& line) {
-    for (int copy = 0; copy < copies; ++copy) {
-        try {
-            device.Open();
-            const int count = lineCount();
-            for (int i = 0; i < count; ++i) device.WriteLine(line(i));
-            device.Close();
-        } catch (...) {
-            device.Abort();
-            throw;
-        }
-    }
-}
-
 // ----------------------------------------------------------------- Win32
 
 #ifdef _WIN32
@@ -351,9 +289,4 @@ void TPrinterText::Release() noexcept {
     dc_ = nullptr;
 }
 
-void PrintPane(const TPrinterChoice& choice, int copies, const std::function<int()>& lineCount,
-               const std::function<std::string(int)>& line) {
-    TPrinterText printer(choice);
-    PrintCopies(printer, copies, lineCount, line);
-}
 #endif

@@ -6,8 +6,6 @@
 // device only measures its font and draws what the layout hands it.
 #include <array>
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,26 +78,6 @@ private:
     int runX_ = 0;
 };
 
-// What the layout drew, for tests of the layout itself.
-struct TRecordedRun {
-    int X = 0;
-    int Y = 0;
-    std::string Text;
-};
-
-class TRecordingSurface : public TPrintSurface {
-public:
-    void BeginPage() override;
-    void EndPage() override;
-    void DrawRun(int x, int y, std::string_view text, const std::vector<int>& advances) override;
-
-    // One entry per page, its runs in drawing order.
-    std::vector<std::vector<TRecordedRun>> Pages;
-    bool PageOpen = false;
-    // Calls out of order (a run outside a page, a page begun twice).
-    int Misuse = 0;
-};
-
 // A line-oriented text device: what printing needs of the printer.
 class TTextDevice {
 public:
@@ -111,39 +89,6 @@ public:
     virtual void Close() = 0;
     // Drops an open job; never throws.
     virtual void Abort() noexcept = 0;
-};
-
-// Prints `copies` copies, each a job of its own: open, lines 0 to
-// lineCount() - 1 (counted afresh for each copy), close. Nothing for 0 or
-// fewer copies. An error aborts the job it interrupted, leaves the
-// remaining copies unprinted and is raised again.
-void PrintCopies(TTextDevice& device, int copies, const std::function<int()>& lineCount,
-                 const std::function<std::string(int)>& line);
-
-// A text device that lays each job out on a recording: the layout without
-// the printer.
-class TRecordingDevice : public TTextDevice {
-public:
-    explicit TRecordingDevice(const TPrintMetrics& metrics) : metrics_(metrics) {}
-    void Open() override;
-    void WriteLine(std::string_view line) override;
-    void Close() override;
-    void Abort() noexcept override;
-
-    struct TJob {
-        TRecordingSurface Surface;
-        bool Completed = false;
-        bool Aborted = false;
-    };
-    std::deque<TJob> Jobs;  // a deque: the open job's layout refers to its surface
-    // Raises an EPrinter when the given line (counted over all jobs) is
-    // written, to show what an interrupted job does.
-    int FailAtLine = -1;
-
-private:
-    TPrintMetrics metrics_;
-    std::optional<TTextLayout> layout_;  // the open job's layout
-    int linesWritten_ = 0;
 };
 
 #ifdef _WIN32
@@ -192,7 +137,4 @@ private:
 // The name of the system's default printer, or empty when none is defined.
 std::wstring DefaultPrinterName();
 
-// Prints the lines of a pane: `copies` jobs on the chosen printer.
-void PrintPane(const TPrinterChoice& choice, int copies, const std::function<int()>& lineCount,
-               const std::function<std::string(int)>& line);
 #endif

@@ -1,21 +1,10 @@
 #pragma once
 // The assisted-call request of TAPI: hands a number to the system's phone
-// call manager, which dials it. The program keeps no call state.
-#include <string>
-#include <string_view>
-
-#include "MemoModel.h"
-
-// The number text of a pane line: its first eight characters, unchanged
-// (blanks, hyphens and letters included); a shorter line gives all of it.
-std::string DialNumberOf(std::string_view displayLine);
-
-// The number text of the display line that holds the start of the pane's
-// selection (the caret when nothing is selected), whichever end the
-// selection was made from.
-std::string NumberUnderCaret(const TMemoModel& pane);
-
+// call manager, which dials it. Nothing else of TAPI is used, and no call
+// state is kept.
 #ifdef _WIN32
+#include <string>
+
 // What RequestMakeCall returns when the library or its entry point cannot
 // be found (TAPI's own "no request recipient").
 constexpr long kTapiUnavailable = -2;
@@ -25,13 +14,4 @@ constexpr long kTapiUnavailable = -2;
 // comment. Returns its result: 0 when the request was accepted, anything
 // else is a refusal. Loads the library for the call and frees it after.
 long RequestMakeCall(const std::string& destAddress, const wchar_t* library = L"tapi32.dll");
-
-// "Не могу связаться с абонентом!" (Windows-1251).
-extern const char kDialRefused[];
-
-// Tells the user that the call request was refused: a modal message box
-// with the application title as caption, no icon, one OK button, in the
-// middle of the screen. Goes through the application's message box (and so
-// through its test seam).
-void ShowDialRefused();
 #endif

@@ -16,16 +16,11 @@
 
 #include "vcl/Forms.h"
 #include "vcl/Memo.h"
+#include "vcl/testdata/MessagePump.h"
 
 namespace {
 
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
+using testpump::Pump;
 
 double Now() {
     static LARGE_INTEGER freq = [] {

@@ -67,7 +67,7 @@ inline bool StandInTapiBesideTheTest() {
 }
 
 constexpr const char* kNoStandInTapi =
-    "the stand-in tapi32.dll is not beside the test (it is built by tests/actions.cmake)";
+    "the stand-in tapi32.dll is not beside the test (app/CMakeLists.txt builds it there)";
 
 // Runs the cases of `filter` in a child process that loads the stand-in
 // tapi32.dll in place of the system's; returns its exit code.

@@ -1,23 +1,16 @@
-#include "FileUtil.h"
+#include "PaneFiles.h"
 
-#include "MemoModel.h"
+#include "vcl/MemoModel.h"
 
 size_t PaneCapacity() { return TMemoModel::Capacity; }
 
 #ifdef _WIN32
-#include <algorithm>
+#include <optional>
 
-#include "Win1251.h"
+#include "vcl/FileStream.h"
+#include "vcl/Win1251.h"
 
 namespace {
-
-std::wstring CurrentDirectory() {
-    DWORD size = GetCurrentDirectoryW(0, nullptr);
-    std::wstring dir(size, L'\0');
-    size = GetCurrentDirectoryW(size, dir.data());
-    dir.resize(size);
-    return dir;
-}
 
 // Taken while the program starts, before any dialog runs.
 const std::wstring& StartFolderRef() {
@@ -41,25 +34,6 @@ std::string CreateErrorText(const std::wstring& fileName) {
     return "Cannot create file " + WideToWin1251(fileName);
 }
 
-class THandle {
-public:
-    explicit THandle(HANDLE h) : h_(h) {}
-    ~THandle() { Close(); }
-    THandle(const THandle&) = delete;
-    THandle& operator=(const THandle&) = delete;
-    HANDLE Get() const { return h_; }
-    bool Valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-    bool Close() {
-        if (!Valid()) return true;
-        const bool ok = CloseHandle(h_) != 0;
-        h_ = INVALID_HANDLE_VALUE;
-        return ok;
-    }
-
-private:
-    HANDLE h_;
-};
-
 }  // namespace
 
 std::wstring StartFolder() { return StartFolderRef(); }
@@ -81,20 +55,12 @@ void SaveTextToFile(const std::wstring& fileName, std::string_view text) {
 
     bool placed = false;
     try {
-        THandle file(CreateFileW(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file.Valid()) throw EFCreateError(CreateErrorText(fileName));
-        size_t done = 0;
-        while (done < text.size()) {
-            const DWORD chunk = static_cast<DWORD>(std::min<size_t>(text.size() - done, 1u << 20));
-            DWORD written = 0;
-            if (!WriteFile(file.Get(), text.data() + done, chunk, &written, nullptr) || written == 0)
-                throw EWriteError("Stream write error");
-            done += written;
+        {
+            TFileStream file = TFileStream::Rewrite(temp);
+            if (!file.Valid()) throw EFCreateError(CreateErrorText(fileName));
+            file.Write(text);
+            file.Commit();
         }
-        // A full disk may only show when the data reaches it.
-        if (!FlushFileBuffers(file.Get()) || !file.Close()) throw EWriteError("Stream write error");
-
         if (!MoveFileExW(temp, fileName.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             throw EFCreateError(CreateErrorText(fileName));
         placed = true;
@@ -110,29 +76,18 @@ std::string ReadReferenceText(const std::wstring& folder, const std::string& bar
     path += Win1251ToWide(bareName);
 
     const std::string openError = "Cannot open file " + bareName;
-    THandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    TFileStream file = TFileStream::OpenRead(path);
     if (!file.Valid()) throw EFOpenError(openError);
     // Only plain files: a device or pipe of that name has no text to show.
-    if (GetFileType(file.Get()) != FILE_TYPE_DISK) throw EFOpenError(openError);
+    if (!file.IsDiskFile()) throw EFOpenError(openError);
 
     // Checked before anything is read, so a huge file is turned away at once.
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.Get(), &size)) throw EFOpenError(openError);
-    if (static_cast<unsigned long long>(size.QuadPart) > capacity)
-        throw EOutOfCapacity("Text exceeds memo capacity");
+    const std::optional<uint64_t> size = file.Size();
+    if (!size) throw EFOpenError(openError);
+    if (*size > capacity) throw EOutOfCapacity("Text exceeds memo capacity");
 
-    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
-    size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD got = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
-        if (!ReadFile(file.Get(), bytes.data() + done, chunk, &got, nullptr))
-            throw EReadError("Stream read error");
-        if (got == 0) break;  // the file shrank meanwhile
-        done += got;
-    }
-    bytes.resize(done);
+    std::string bytes(static_cast<size_t>(*size), '\0');
+    bytes.resize(file.Read(bytes.data(), bytes.size()));  // shorter if the file shrank meanwhile
 
     std::string text = NormalizeLineBreaks(bytes);
     // Line breaks made CR LF can still push a text that fitted over the edge.

@@ -1,12 +1,13 @@
 #pragma once
-// Files of the result pane: saving its text safely and reading a reference
-// text into it.
+// The program's files of the result pane: its text saved safely, and the
+// reference texts (help, dialling codes, FidoNet zones) read into it. The
+// platform's file calls are vcl/FileStream's.
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "MemoModel.h"
-#include "SysUtils.h"
+#include "vcl/MemoModel.h"
+#include "vcl/SysUtils.h"
 
 // The largest text the result pane holds, in bytes.
 size_t PaneCapacity();

@@ -1,4 +1,6 @@
-#include "FileUtil.h"
+// The pane's files: its text saved safely, the reference texts read into
+// it, and the save dialog as the main window sets it up.
+#include "PaneFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -46,10 +48,10 @@ TEST(PaneCapacity, HoldsTheLargestSearchResultWithRoomToSpare) {
 #include <atomic>
 #include <thread>
 
-#include "Dialogs.h"
-#include "Win1251.h"
-#include "testdata/actions/TestCases.h"
-#include "testdata/actions/TestProcess.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Win1251.h"
+#include "vcl/testdata/actions/TestCases.h"
+#include "vcl/testdata/actions/TestProcess.h"
 
 namespace {
 

@@ -1,0 +1,53 @@
+#pragma once
+// A file of the platform, named in UTF-16 (a folder's name can hold any
+// letter), opened for reading or writing and closed on every path. Reading
+// and writing go through it in pieces of at most 1 MiB, the size one call of
+// the platform is asked to move.
+#ifdef _WIN32
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class TFileStream {
+public:
+    // Opens an existing file for reading, letting other programs read it at
+    // the same time but not write it. Check Valid().
+    static TFileStream OpenRead(const std::wstring& path);
+    // Opens an existing file for writing alone, emptied first.
+    static TFileStream Rewrite(const std::wstring& path);
+
+    TFileStream(TFileStream&& other) noexcept : h_(other.h_) { other.h_ = INVALID_HANDLE_VALUE; }
+    TFileStream(const TFileStream&) = delete;
+    TFileStream& operator=(const TFileStream&) = delete;
+    TFileStream& operator=(TFileStream&&) = delete;
+    ~TFileStream() { Close(); }
+
+    bool Valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+    // A plain file on a disk, not a device or a pipe.
+    bool IsDiskFile() const;
+    // Its size in bytes, or nothing when the platform cannot tell.
+    std::optional<uint64_t> Size() const;
+
+    // Reads up to `size` bytes into `buffer`; fewer only at the end of the
+    // file. Raises EReadError ("Stream read error") when reading fails.
+    size_t Read(char* buffer, size_t size);
+    // Writes all of `data`. Raises EWriteError ("Stream write error").
+    void Write(std::string_view data);
+    // Makes the written data reach the device (a full disk may only show
+    // then) and closes the file. Raises EWriteError.
+    void Commit();
+    // Closes the file; false when the platform reports an error.
+    bool Close();
+
+private:
+    explicit TFileStream(HANDLE h) : h_(h) {}
+    HANDLE h_;
+};
+
+// The process's current directory.
+std::wstring CurrentDirectory();
+#endif
