@@ -204,6 +204,31 @@ class TheServicesAnswerIsReturned : public StandIn {
     }
 };
 
+// A system without the safe search flags: the stand-in is found in the
+// program's folder by its full path, and its answers are taken as they come.
+class FoundByFullPathWithoutTheSearchFlags : public StandIn {
+    void TestBody() override {
+        std::vector<std::wstring> names;
+        auto withoutFlags = [&](const std::wstring& name, DWORD flags) -> HMODULE {
+            names.push_back(name);
+            if (flags & LOAD_LIBRARY_SEARCH_DEFAULT_DIRS) {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return nullptr;
+            }
+            return LoadLibraryExW(name.c_str(), nullptr, flags);
+        };
+        std::string expected;
+        for (long answer : {0L, -3L}) {
+            Answer(answer);
+            EXPECT_EQ(RequestMakeCall("2233445", L"tapi32.dll", withoutFlags), answer);
+            expected += Hex("2233445") + "|-|-|-\n";
+        }
+        EXPECT_EQ(Log(), expected);
+        ASSERT_EQ(names.size(), 4u);
+        EXPECT_EQ(names[1].find(L":\\"), 1u) << "not a full path";
+    }
+};
+
 class ChildRun : public testing::Test {
     void TestBody() override {
         ASSERT_TRUE(testcase::StandInTapiBesideTheTest()) << testcase::kNoStandInTapi;
@@ -221,6 +246,7 @@ const bool kRegistered = [] {
         Register<DestinationOnlyIsPassed>("TapiStandIn", "DestinationOnlyIsPassed");
         Register<EveryPaneCaseReachesTheService>("TapiStandIn", "EveryPaneCaseReachesTheService");
         Register<TheServicesAnswerIsReturned>("TapiStandIn", "TheServicesAnswerIsReturned");
+        Register<FoundByFullPathWithoutTheSearchFlags>("TapiStandIn", "FoundByFullPathWithoutTheSearchFlags");
     }
     return true;
 }();
