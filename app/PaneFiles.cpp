@@ -30,9 +30,7 @@ std::wstring FolderOf(const std::wstring& path) {
     return path.substr(0, slash);
 }
 
-std::string CreateErrorText(const std::wstring& fileName) {
-    return "Cannot create file " + WideToWin1251(fileName);
-}
+EFCreateError CreateError(const std::wstring& fileName) { return EFCreateError("Cannot create file ", fileName); }
 
 }  // namespace
 
@@ -43,7 +41,7 @@ void SaveTextToFile(const std::wstring& fileName, std::string_view text) {
     const DWORD targetAttributes = GetFileAttributesW(fileName.c_str());
     if (targetAttributes != INVALID_FILE_ATTRIBUTES) {
         if (targetAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
-            throw EFCreateError(CreateErrorText(fileName));
+            throw CreateError(fileName);
     }
 
     // The new text goes into a file of its own beside the target, so the old
@@ -51,18 +49,18 @@ void SaveTextToFile(const std::wstring& fileName, std::string_view text) {
     wchar_t temp[MAX_PATH + 16] = {};
     const std::wstring folder = FolderOf(fileName);
     if (folder.size() > MAX_PATH - 14 || !GetTempFileNameW(folder.c_str(), L"kv", 0, temp))
-        throw EFCreateError(CreateErrorText(fileName));
+        throw CreateError(fileName);
 
     bool placed = false;
     try {
         {
             TFileStream file = TFileStream::Rewrite(temp);
-            if (!file.Valid()) throw EFCreateError(CreateErrorText(fileName));
+            if (!file.Valid()) throw CreateError(fileName);
             file.Write(text);
             file.Commit();
         }
         if (!MoveFileExW(temp, fileName.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            throw EFCreateError(CreateErrorText(fileName));
+            throw CreateError(fileName);
         placed = true;
     } catch (...) {
         if (!placed) DeleteFileW(temp);

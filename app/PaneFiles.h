@@ -22,9 +22,9 @@ std::wstring StartFolder();
 // Writes `text` (bytes as they are) to the file `fileName`. The text goes
 // into a new file beside the target, which takes the target's place only
 // when the whole text is written: after any failure the old file is as it
-// was and no temporary file is left. Errors: EFCreateError when the file
-// cannot be made or the old one cannot be replaced (read-only, locked, a
-// folder), EWriteError when writing fails.
+// was and no temporary file is left. Errors: EFCreateError naming the file
+// in full when it cannot be made or the old one cannot be replaced
+// (read-only, locked, a folder), EWriteError when writing fails.
 void SaveTextToFile(const std::wstring& fileName, std::string_view text);
 
 // Reads the reference text `bareName` (Windows-1251 bytes) from `folder`,

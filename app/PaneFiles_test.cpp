@@ -203,6 +203,40 @@ TEST(SaveText, ANameThatIsAFolderCannotBeCreated) {
     EXPECT_EQ(dir.Names(), std::vector<std::wstring>{L"taken.txt"});
 }
 
+// A folder whose name Windows-1251 cannot write.
+const wchar_t kWideFolder[] = L"R\u00e9sum\u00e9_\u65e5\u672c";  // Résumé_日本
+
+TEST(SaveText, AFolderNamedOutsideWindows1251IsWrittenInAndNamedInFull) {
+    Folder dir;
+    const std::wstring folder = dir / kWideFolder;
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring file = folder + L"\\x.txt";
+    const std::string text = "2233445 \xc8\xc2\xc0\xcd\xce\xc2 \xc8\xc2\xc0\xcd\r\n2233446 \xcf\xc5\xd2\xd0\xce\xc2\r\n";
+    SaveTextToFile(file, text);
+    EXPECT_EQ(testproc::ReadFile(file), text);
+    EXPECT_EQ(NamesIn(folder), std::vector<std::wstring>{L"x.txt"});
+
+    struct Case {
+        const char* name;
+        std::wstring file;
+    };
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
+    const Case cases[] = {{"a read-only file", file}, {"a folder that is not there", folder + L"\\\u043d\u0435\u0442\\x.txt"}};
+    for (const Case& c : cases) {
+        std::wstring wide;
+        std::string narrow;
+        try {
+            SaveTextToFile(c.file, "new\r\n");
+        } catch (const EFCreateError& e) {
+            wide = e.WideMessage();
+            narrow = e.Message();
+        }
+        EXPECT_EQ(wide, L"Cannot create file " + c.file) << c.name;
+        EXPECT_EQ(narrow, "Cannot create file " + Win1251Of(c.file)) << c.name;
+    }
+    EXPECT_EQ(testproc::ReadFile(file), text);
+}
+
 // A small file system mounted for one test: full devices and read-only
 // folders need one (the tests run as root, whom folder permissions do not
 // stop). Where mounting is not allowed the test says so and is skipped.
@@ -387,6 +421,7 @@ void SetUpAsTheMainWindowDoes(TSaveDialog& dialog) {
 // presses Save, from another thread while the dialog runs.
 struct DialogDriver {
     std::wstring offered;
+    std::wstring folder;
     std::wstring title;
     std::atomic<bool> found{false};
 
@@ -396,6 +431,7 @@ struct DialogDriver {
             if (dlg && IsWindowVisible(dlg)) {
                 found = true;
                 offered = testcase::OfferedName(dlg);
+                folder = testcase::ShownFolder(dlg);
                 wchar_t buffer[MAX_PATH] = {};
                 GetWindowTextW(dlg, buffer, MAX_PATH);
                 title = buffer;
@@ -429,6 +465,31 @@ TEST(SaveDialog, AddsTheExtensionOffersTheLastNameAndLeavesTheCurrentDirectory) 
     EXPECT_EQ(_wcsicmp(name.c_str(), (dir / L"hits.txt").c_str()), 0) << dialog.FileName();
     EXPECT_EQ(CurrentDir(), before);
     EXPECT_TRUE(dir.Names().empty()) << "the dialog itself wrote a file";
+}
+
+TEST(SaveDialog, KeepsANameOutsideWindows1251WholeAndOffersItAgain) {
+    Folder dir;
+    const std::wstring folder = dir / kWideFolder;
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    TSaveDialog dialog(nullptr);
+    SetUpAsTheMainWindowDoes(dialog);
+    DialogDriver driver;
+    std::thread t([&] { driver.Drive(folder + L"\\hits", false); });
+    const bool ok = dialog.Execute();
+    t.join();
+    ASSERT_TRUE(driver.found) << "the dialog did not appear";
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(_wcsicmp(dialog.FileNameW().c_str(), (folder + L"\\hits.txt").c_str()), 0);
+
+    // The next time it opens in that folder with that name.
+    DialogDriver again;
+    std::thread t2([&] { again.Drive(L"", true); });
+    EXPECT_FALSE(dialog.Execute());
+    t2.join();
+    ASSERT_TRUE(again.found);
+    EXPECT_EQ(again.offered, L"hits.txt");
+    EXPECT_EQ(_wcsicmp(again.folder.c_str(), folder.c_str()), 0) << Win1251Of(again.folder);
+    EXPECT_EQ(_wcsicmp(dialog.FileNameW().c_str(), (folder + L"\\hits.txt").c_str()), 0);
 }
 
 TEST(SaveDialog, CancelKeepsTheName) {

@@ -13,7 +13,6 @@
 #include "vcl/Dialogs.h"
 #include "vcl/Memo.h"
 #include "vcl/Tapi.h"
-#include "vcl/Win1251.h"
 
 void TForm1::CallBtnClick(TObject* Sender) {
     if (RequestMakeCall(NumberUnderCaret(Memo1->Model())) != 0) ShowDialRefused();
@@ -23,7 +22,7 @@ void TForm1::CallBtnClick(TObject* Sender) {
 // of the run, so each offers them again.
 void TForm1::DravoltGradientButton1Click(TObject* Sender) {
     if (!SaveDialog1->Execute()) return;
-    SaveTextToFile(Win1251ToWide(SaveDialog1->FileName()), Memo1->Text());
+    SaveTextToFile(SaveDialog1->FileNameW(), Memo1->Text());
 }
 
 void TForm1::DravoltGradientButton2Click(TObject* Sender) {

@@ -232,6 +232,40 @@ TEST_F(PaneCommands, SavingIntoAFolderThatDoesNotExistIsReported) {
     EXPECT_EQ(boxes[0].text, "Cannot create file " + WideToWin1251(file) + ".");
 }
 
+TEST_F(PaneCommands, SavingIntoAFolderNamedOutsideWindows1251WritesThePaneAndAFailureNamesItInFull) {
+    Search("45");
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring parent = std::wstring(temp) + Win1251ToWide(testproc::UniqueName("kv-save"));
+    const std::wstring folder = parent + L"\\R\u00e9sum\u00e9_\u65e5\u672c";  // Résumé_日本
+    ASSERT_TRUE(CreateDirectoryW(parent.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring file = folder + L"\\x.txt";
+    ClickWithDialog(form->DravoltGradientButton1, [&](HWND dlg) { testcase::SaveAs(dlg, file); });
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    EXPECT_EQ(testproc::ReadFile(file), form->Memo1->Text());
+    EXPECT_EQ(testproc::ReadFile(file), kHit1 + "\r\n" + kHit2 + "\r\n" + kHit3 + "\r\n");
+
+    // The file made read-only: the real error box names it as it is.
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
+    Application->MessageBoxHook = nullptr;
+    testcase::TShownBox box;
+    const DWORD self = GetCurrentThreadId();
+    ClickWithDialog(form->DravoltGradientButton1, [&](HWND dlg) {
+        PostMessageW(dlg, WM_COMMAND, IDOK, 0);  // the name offered is the one chosen last
+        box = testcase::ReadAndCloseMessageBox(self, 10000, dlg);
+    });
+    EXPECT_TRUE(box.seen) << "no error box";
+    EXPECT_EQ(box.text, L"Cannot create file " + file + L".");
+    EXPECT_EQ(box.caption, L"\u041a\u0432\u0430\u0440\u043d\u0438\u0441");
+    EXPECT_EQ(testproc::ReadFile(file), kHit1 + "\r\n" + kHit2 + "\r\n" + kHit3 + "\r\n");
+
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(file.c_str());
+    RemoveDirectoryW(folder.c_str());
+    RemoveDirectoryW(parent.c_str());
+}
+
 // ------------------------------------------------------------------- dialing
 
 // Cases run with the stand-in tapi32.dll in place of the system's (see

@@ -19,34 +19,6 @@ namespace {
 
 using testinput::Pump;
 
-struct TShownBox {
-    bool seen = false, visible = false, centred = false, okOnly = false;
-    std::wstring text, caption;
-};
-
-// Reads the message box that `thread` shows and presses its OK button.
-TShownBox ReadAndCloseBox(DWORD thread) {
-    TShownBox box;
-    HWND dlg = testcase::WaitForDialog(thread, 10000);
-    if (!dlg) return box;
-    box.seen = true;
-    Sleep(200);
-    box.visible = IsWindowVisible(dlg) != 0;
-    wchar_t buffer[256] = {};
-    GetDlgItemTextW(dlg, 0xFFFF, buffer, 256);  // the box's text
-    box.text = buffer;
-    GetWindowTextW(dlg, buffer, 256);
-    box.caption = buffer;
-    box.okOnly = GetDlgItem(dlg, IDOK) && !GetDlgItem(dlg, IDCANCEL) && !GetDlgItem(dlg, IDYES);
-    RECT r;
-    GetWindowRect(dlg, &r);
-    const int dx = (r.left + r.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2;
-    const int dy = (r.top + r.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2;
-    box.centred = dx * dx + dy * dy <= 2 * 40 * 40;
-    PostMessageW(dlg, WM_COMMAND, IDOK, 0);
-    return box;
-}
-
 TEST(CallOnWinesOwnService, AClickedHitThenCallShowsTheRefusalBox) {
     InstallSymbolFontStandIn();
     Application->SetTitle(WideToWin1251(L"Кварнис"));
@@ -67,9 +39,9 @@ TEST(CallOnWinesOwnService, AClickedHitThenCallShowsTheRefusalBox) {
     Pump();
     ASSERT_LT(form->Memo1->SelStart(), static_cast<int>(form->Memo1->Lines->Strings(0).size()));
 
-    TShownBox box;
+    testcase::TShownBox box;
     const DWORD self = GetCurrentThreadId();
-    std::thread reader([&] { box = ReadAndCloseBox(self); });
+    std::thread reader([&] { box = testcase::ReadAndCloseMessageBox(self); });
     testinput::Click(form, form->CallBtn);
     reader.join();
     Pump();

@@ -48,8 +48,7 @@ bool TSaveDialog::Execute() {
     filter.push_back(L'\0');
     filter.push_back(L'\0');
     std::vector<wchar_t> name(32768, L'\0');
-    std::wstring initial = Win1251ToWide(fileName_);
-    if (initial.size() < name.size()) std::copy(initial.begin(), initial.end(), name.begin());
+    if (fileName_.size() < name.size()) std::copy(fileName_.begin(), fileName_.end(), name.begin());
     std::wstring ext = Win1251ToWide(defaultExt_), title = Win1251ToWide(title_), dir = Win1251ToWide(initialDir_);
 
     OPENFILENAMEW ofn{};
@@ -70,7 +69,7 @@ bool TSaveDialog::Execute() {
         ok = GetSaveFileNameW(&ofn);
     }
     if (!ok) return false;
-    fileName_ = WideToWin1251(name.data());
+    fileName_ = name.data();
     filterIndex_ = static_cast<int>(ofn.nFilterIndex);
     return true;
 }

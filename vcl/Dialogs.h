@@ -8,6 +8,7 @@
 
 #include "Classes.h"
 #include "Printers.h"
+#include "Win1251.h"
 
 enum TOpenOption {
     ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoChangeDir, ofShowHelp, ofNoValidate,
@@ -34,22 +35,28 @@ public:
     void SetFilterIndex(int i) { filterIndex_ = i; }
     const std::string& Title() const { return title_; }
     void SetTitle(const std::string& s) { title_ = s; }
-    const std::string& FileName() const { return fileName_; }
-    void SetFileName(const std::string& s) { fileName_ = s; }
+    // The file name in UTF-16, as the dialog gives it: a folder's name can
+    // hold any letter. FileName is the same name in Windows-1251 (letters
+    // that code page lacks become '?'), as the form description stores it.
+    const std::wstring& FileNameW() const { return fileName_; }
+    void SetFileNameW(const std::wstring& s) { fileName_ = s; }
+    std::string FileName() const { return WideToWin1251(fileName_); }
+    void SetFileName(const std::string& s) { fileName_ = Win1251ToWide(s); }
     const std::string& InitialDir() const { return initialDir_; }
     void SetInitialDir(const std::string& s) { initialDir_ = s; }
     TOpenOptions Options() const { return options_; }
     void SetOptions(TOpenOptions o) { options_ = o; }
 
-    // Shows the dialog, offering FileName (the name chosen last); true when
-    // the user chose a file (FileName then holds it), false on Cancel.
+    // Shows the dialog, offering FileNameW (the name chosen last); true when
+    // the user chose a file (FileNameW then holds it), false on Cancel.
     virtual bool Execute();
 
     // The OPENFILENAME flags of Options (also for tests).
     DWORD Flags() const;
 
 private:
-    std::string defaultExt_, filter_, title_, fileName_, initialDir_;
+    std::string defaultExt_, filter_, title_, initialDir_;
+    std::wstring fileName_;
     int filterIndex_ = 1;
     TOpenOptions options_{ofHideReadOnly, ofNoChangeDir, ofEnableSizing};
 };

@@ -390,9 +390,8 @@ void TApplication::Restore() {
         SetForegroundWindow(mainForm_->Handle());
 }
 
-std::string TApplication::ErrorBoxText(const std::string& message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.'))
-        return message + ".";
+std::wstring TApplication::ErrorBoxText(const std::wstring& message) {
+    if (!message.empty() && message.back() > L'.') return message + L".";
     return message;
 }
 
@@ -401,6 +400,8 @@ void TApplication::HandleException(TObject*) {
     if (!e) return;
     try {
         std::rethrow_exception(e);
+    } catch (const EFileNameError& ex) {
+        ShowException(ex.WideMessage());
     } catch (const Exception& ex) {
         ShowException(ex.Message());
     } catch (const std::exception& ex) {
@@ -410,25 +411,30 @@ void TApplication::HandleException(TObject*) {
     }
 }
 
-void TApplication::ShowException(const std::string& message) {
+void TApplication::ShowException(const std::string& message) { ShowException(Win1251ToWide(message)); }
+
+void TApplication::ShowException(const std::wstring& message) {
     // A box raised while another one is up (a repaint beneath it failing
     // again) would pile up boxes without end; one at a time.
     if (handlingException_ > 0) return;
     ++handlingException_;
     try {
-        ShowMessageBox(ErrorBoxText(message), title_, MB_OK | MB_ICONERROR);
+        ShowMessageBox(ErrorBoxText(message), Win1251ToWide(title_), MB_OK | MB_ICONERROR);
     } catch (...) {
     }
     --handlingException_;
 }
 
 int TApplication::ShowMessageBox(const std::string& text, const std::string& caption, UINT flags) {
-    if (MessageBoxHook) return MessageBoxHook(text, caption, flags);
+    return ShowMessageBox(Win1251ToWide(text), Win1251ToWide(caption), flags);
+}
+
+int TApplication::ShowMessageBox(const std::wstring& text, const std::wstring& caption, UINT flags) {
+    if (MessageBoxHook) return MessageBoxHook(WideToWin1251(text), WideToWin1251(caption), flags);
     HWND owner = nullptr;
     if (TForm* f = Screen->ActiveForm(); f && f->HandleAllocated() && IsWindowVisible(f->Handle())) owner = f->Handle();
     else if (mainForm_ && mainForm_->HandleAllocated() && IsWindowVisible(mainForm_->Handle())) owner = mainForm_->Handle();
-    std::wstring t = Win1251ToWide(text), c = Win1251ToWide(caption);
-    return MessageBoxW(owner, t.c_str(), c.c_str(), flags);
+    return MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
 }
 
 // ---- TScreen ----

@@ -118,13 +118,17 @@ public:
     // from a catch block); the program goes on.
     void HandleException(TObject* Sender);
     void ShowException(const std::string& message);
+    // The same for a message in UTF-16 (one that names a file).
+    void ShowException(const std::wstring& message);
     // The error box text: the message, with a full stop added when its last
-    // byte sorts after '.'.
-    static std::string ErrorBoxText(const std::string& message);
+    // character sorts after '.'.
+    static std::wstring ErrorBoxText(const std::wstring& message);
 
-    // A modal message box, text and caption in Windows-1251; returns the
-    // button (IDOK, ...). Goes through MessageBoxHook when one is set.
+    // A modal message box, text and caption in Windows-1251 or UTF-16;
+    // returns the button (IDOK, ...). Goes through MessageBoxHook (in
+    // Windows-1251) when one is set.
     int ShowMessageBox(const std::string& text, const std::string& caption, UINT flags);
+    int ShowMessageBox(const std::wstring& text, const std::wstring& caption, UINT flags);
     // Test seam: records a box instead of showing it; returns the button.
     std::function<int(const std::string& text, const std::string& caption, UINT flags)> MessageBoxHook;
 

@@ -5,11 +5,29 @@
 #include <utility>
 
 #include "../directory/Exceptions.h"
+#include "Win1251.h"
+
+// An error whose message names a file. The name is kept in UTF-16, as the
+// user gave it, since a folder's name can hold any letter; Message() has it
+// in Windows-1251, with '?' for the letters that code page lacks, and the
+// application's error box shows WideMessage().
+class EFileNameError : public Exception {
+public:
+    explicit EFileNameError(std::string message)
+        : Exception(std::move(message)), wide_(Win1251ToWide(Message())) {}
+    // `text` (Windows-1251) followed by the file name.
+    EFileNameError(const std::string& text, const std::wstring& fileName)
+        : Exception(text + WideToWin1251(fileName)), wide_(Win1251ToWide(text) + fileName) {}
+    const std::wstring& WideMessage() const noexcept { return wide_; }
+
+private:
+    std::wstring wide_;
+};
 
 // "Cannot create file %s": the file, or its replacement, cannot be made.
-class EFCreateError : public Exception {
+class EFCreateError : public EFileNameError {
 public:
-    using Exception::Exception;
+    using EFileNameError::EFileNameError;
 };
 
 // "Cannot open file %s": the file cannot be opened for reading.

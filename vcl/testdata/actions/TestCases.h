@@ -57,6 +57,63 @@ inline void SaveAs(HWND dlg, const std::wstring& name) {
     PostMessageW(dlg, WM_COMMAND, IDOK, 0);
 }
 
+// The folder a file dialog shows.
+inline std::wstring ShownFolder(HWND dlg) {
+    wchar_t folder[MAX_PATH] = {};
+    SendMessageW(dlg, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
+    return folder;
+}
+
+// A message box as the user sees it on screen.
+struct TShownBox {
+    bool seen = false, visible = false, centred = false, okOnly = false;
+    std::wstring text, caption;
+};
+
+struct TDialogSearch {
+    HWND skip, found;
+};
+
+inline BOOL CALLBACK FindOtherDialog(HWND w, LPARAM p) {
+    auto* s = reinterpret_cast<TDialogSearch*>(p);
+    HWND found = nullptr;
+    FindDialog(w, reinterpret_cast<LPARAM>(&found));
+    if (found && found != s->skip) {
+        s->found = found;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Waits up to `ms` for a message box of `thread` (a visible dialog other
+// than `notThis`), reads it and presses its OK button.
+inline TShownBox ReadAndCloseMessageBox(DWORD thread, int ms = 10000, HWND notThis = nullptr) {
+    TDialogSearch search{notThis, nullptr};
+    for (int waited = 0; waited < ms && !search.found; waited += 20) {
+        EnumThreadWindows(thread, FindOtherDialog, reinterpret_cast<LPARAM>(&search));
+        if (!search.found) Sleep(20);
+    }
+    TShownBox box;
+    HWND dlg = search.found;
+    if (!dlg) return box;
+    box.seen = true;
+    Sleep(200);
+    box.visible = IsWindowVisible(dlg) != 0;
+    wchar_t buffer[1024] = {};
+    GetDlgItemTextW(dlg, 0xFFFF, buffer, 1024);  // the box's text
+    box.text = buffer;
+    GetWindowTextW(dlg, buffer, 1024);
+    box.caption = buffer;
+    box.okOnly = GetDlgItem(dlg, IDOK) && !GetDlgItem(dlg, IDCANCEL) && !GetDlgItem(dlg, IDYES);
+    RECT r;
+    GetWindowRect(dlg, &r);
+    const int dx = (r.left + r.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2;
+    const int dy = (r.top + r.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2;
+    box.centred = dx * dx + dy * dy <= 2 * 40 * 40;
+    PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+    return box;
+}
+
 // Whether the stand-in tapi32.dll lies beside the test program.
 inline bool StandInTapiBesideTheTest() {
     wchar_t exe[MAX_PATH];
