@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -398,6 +399,9 @@ TEST_F(MainWindow, SearchFillsThePaneWithTheHitsInFileOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(cp(c.phone) + "|" + cp(c.name) + "|" + cp(c.address) + "|" + cp(c.org));
         form->Memo1->Lines->SetText("old\r\nresults\r\n");
+        // Another cursor before: the search ends on the default one, not on
+        // whatever was there.
+        Screen->SetCursor(crHandPoint);
         Search(cp(c.phone), cp(c.name), cp(c.address), cp(c.org));
         EXPECT_EQ(PaneLines(form->Memo1), c.hits);
         EXPECT_FALSE(form->Memo1->Lines->Updating());
@@ -422,6 +426,18 @@ TEST_F(MainWindow, EmptyQueryClearsThePaneRecordsItAndLeavesTheCursor) {
         EXPECT_EQ(form->HistoryPos, 10);
     }
     Screen->SetCursor(crDefault);
+
+    // The empty query is a slot like any other: stepping onto it empties
+    // whatever was typed since.
+    Search("45", "", "", "");
+    Search("", "", "", "");
+    for (TEdit* e : {form->Edit1, form->Edit2, form->Edit3, form->Edit4}) e->SetText("TYPED");
+    form->BackBtnClick(nullptr);
+    EXPECT_EQ(Fields(), (std::vector<std::string>{"45", "", "", ""}));
+    for (TEdit* e : {form->Edit1, form->Edit2, form->Edit3, form->Edit4}) e->SetText("TYPED");
+    form->NextBtnClick(nullptr);
+    EXPECT_EQ(form->HistoryPos, 10);
+    EXPECT_EQ(Fields(), (std::vector<std::string>{"", "", "", ""}));
 }
 
 // ---- History navigation ----
@@ -474,6 +490,63 @@ TEST_F(MainWindow, BackAndNextStepThroughTheLastQueries) {
     for (int i = 0; i < 12; ++i) form->BackBtnClick(nullptr);
     EXPECT_EQ(form->HistoryPos, 1);
     EXPECT_EQ(Fields(), empty);
+}
+
+TEST_F(MainWindow, BackAtTheOldestSlotRefillsTheFieldsFromIt) {
+    WithDirectory();
+    CreateAndShow();
+    // Ten searches: slot 1 holds the first of them.
+    for (int i = 0; i < 10; ++i) Search(std::to_string(10 + i), "", "", "");
+    for (int i = 0; i < 9; ++i) form->BackBtnClick(nullptr);
+    ASSERT_EQ(form->HistoryPos, 1);
+    ASSERT_EQ(Fields(), (std::vector<std::string>{"10", "", "", ""}));
+    // Typed over, then Back where the cursor cannot go further back.
+    form->Edit1->SetFocus();
+    Pump();
+    form->Edit1->SetSelStart(int(form->Edit1->Text().size()));
+    Type(L"99");
+    for (TEdit* e : {form->Edit2, form->Edit3, form->Edit4}) e->SetText("TYPED");
+    ASSERT_EQ(form->Edit1->Text(), "1099");
+    form->BackBtnClick(nullptr);
+    EXPECT_EQ(form->HistoryPos, 1);
+    EXPECT_EQ(Fields(), (std::vector<std::string>{"10", "", "", ""}));
+}
+
+// A directory with more accepted entries than the table holds: the first
+// 200,000 are kept, the window reports the rest left out before it shows,
+// and then opens and searches them.
+TEST_F(MainWindow, ADirectoryLargerThanTheTableIsReportedAtTheWindowWhichStillOpens) {
+    {
+        std::ofstream out(work / "tel.txt", std::ios::binary);
+        std::string bytes;
+        char line[40];
+        // Accepted entries only (each longer than 10 characters), three of
+        // them beyond the last slot.
+        for (int i = 1; i <= 200'003; ++i) {
+            std::snprintf(line, sizeof line, "%08d \xCA \xCC\xC8\xD0\xC0 1 \xC8\xC2\xC0\xCD\xCE\xC2 \xC8.\xC8.\r\n", i);
+            bytes += line;
+        }
+        out << bytes;
+    }
+    Create();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, cp(L"Загружены только первые 200 000 записей справочника."));
+    EXPECT_EQ(boxes[0].caption, kTitle);
+    EXPECT_EQ(boxes[0].flags & MB_ICONMASK, UINT(MB_ICONERROR));
+    EXPECT_EQ(boxes[0].flags & MB_TYPEMASK, UINT(MB_OK));
+    EXPECT_FALSE(boxes[0].windowVisible);
+    EXPECT_EQ(form->Left(), 186);
+    EXPECT_EQ(form->HistoryPos, 10);
+
+    form->ShowForm();
+    Pump();
+    EXPECT_TRUE(IsWindowVisible(form->Handle()));
+    // The last entry kept is found, those beyond it are not.
+    Search("00200000", "", "", "");
+    EXPECT_EQ(PaneLines(form->Memo1), std::vector<std::string>{cp(L"00200000 К МИРА 1 ИВАНОВ И.И.")});
+    Search("00200001", "", "", "");
+    EXPECT_EQ(form->Memo1->Lines->Count(), 0);
+    EXPECT_EQ(boxes.size(), 1u);
 }
 
 // ---- The query fields, with real keyboard input ----
