@@ -252,7 +252,18 @@ TEST_F(MainWindow, WindowPropertiesComeFromTheDescription) {
     EXPECT_EQ(form->Color(), clBlack);
     EXPECT_EQ(form->Font()->Name(), "MS Sans Serif");
     EXPECT_EQ(form->Font()->Height(), -11);
+    // Cyrillic rather than the system's default set: the Russian texts must
+    // show whatever the system's code page is.
+    EXPECT_EQ(form->Font()->Charset(), RUSSIAN_CHARSET);
     EXPECT_EQ(form->Font()->Color(), clWindowText);
+    // The query fields write in it.
+    for (TEdit* edit : {form->Edit1, form->Edit2, form->Edit3, form->Edit4}) {
+        LOGFONTW lf{};
+        ASSERT_NE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(edit->Handle(), WM_GETFONT, 0, 0)), sizeof lf, &lf), 0);
+        EXPECT_EQ(lf.lfCharSet, RUSSIAN_CHARSET) << edit->Name();
+        EXPECT_STREQ(lf.lfFaceName, L"MS Sans Serif") << edit->Name();
+        EXPECT_EQ(lf.lfHeight, -11) << edit->Name();
+    }
     EXPECT_TRUE(form->ShowHint());
     EXPECT_EQ(form->BoundEvents().at("OnCreate"), "FormCreate");
     EXPECT_EQ(form->BoundEvents().at("OnActivate"), "FormActivate");
@@ -295,18 +306,25 @@ TEST_F(MainWindow, ControlsAreCreatedInOrderWithTheirGeometryTagsAndTabOrder) {
         EXPECT_EQ(edit->BoundEvents().at("OnKeyPress"), "Edit1KeyPress");
     }
 
-    struct Label { TStaticText* label; const wchar_t* caption; int left, top, tag, tabOrder; };
+    // Sized to their texts: the sizes the stored layout holds.
+    struct Label { TStaticText* label; const wchar_t* caption; int left, top, width, height, tag, tabOrder; };
     const Label labels[] = {
-        {form->StaticText1, L"Тел.", 16, 368, 1, 0},
-        {form->StaticText2, L"ФИО", 136, 368, 2, 1},
-        {form->StaticText3, L"Адр.", 360, 368, 3, 3},
-        {form->StaticText4, L"Организация", 88, 392, 4, 8},
+        {form->StaticText1, L"Тел.", 16, 368, 26, 17, 1, 0},
+        {form->StaticText2, L"ФИО", 136, 368, 31, 17, 2, 1},
+        {form->StaticText3, L"Адр.", 360, 368, 26, 17, 3, 3},
+        {form->StaticText4, L"Организация", 88, 392, 71, 17, 4, 8},
     };
     for (const Label& l : labels) {
         SCOPED_TRACE(l.label->Name());
         EXPECT_EQ(l.label->Caption(), cp(l.caption));
         EXPECT_EQ(l.label->Left(), l.left);
         EXPECT_EQ(l.label->Top(), l.top);
+        EXPECT_EQ(l.label->Width(), l.width);
+        EXPECT_EQ(l.label->Height(), l.height);
+        RECT r;
+        GetWindowRect(l.label->Handle(), &r);
+        EXPECT_EQ(r.right - r.left, l.width);
+        EXPECT_EQ(r.bottom - r.top, l.height);
         EXPECT_TRUE(l.label->AutoSize());
         EXPECT_EQ(l.label->Tag(), l.tag);
         EXPECT_EQ(l.label->TabOrder(), l.tabOrder);
@@ -314,6 +332,7 @@ TEST_F(MainWindow, ControlsAreCreatedInOrderWithTheirGeometryTagsAndTabOrder) {
         EXPECT_EQ(l.label->Color(), clBlack);
         EXPECT_EQ(l.label->Font()->Name(), "MS Sans Serif");
         EXPECT_EQ(l.label->Font()->Height(), -11);
+        EXPECT_EQ(l.label->Font()->Charset(), RUSSIAN_CHARSET);
         EXPECT_EQ(l.label->BoundEvents().at("OnClick"), "SelectEdit");
     }
 
