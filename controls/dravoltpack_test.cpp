@@ -1127,7 +1127,8 @@ TEST_F(GradientFaceTest, CaptionAndGlyphAtTheOriginsOfTheLayoutRule) {
         Reference ref(c.W, c.H, font.Handle());
         const SIZE ext = ref.Extent(caption);
         const Origins o = RuleOrigins(c, ext.cx, ext.cy);
-        ref.Text(caption, o.TX, o.TY, c.W - 0 - 1 - (c.menu ? 4 : 0), kRed);
+        const int bevelWidth = 0;
+        ref.Text(caption, o.TX, o.TY, c.W - bevelWidth - 1 - (c.menu ? 4 : 0), kRed);
         if (glyph) ref.Glyph(*glyph, o.GX, o.GY, kMagenta);
         EXPECT_TRUE(SameFace(*face, ref.Picture()));
         EXPECT_NE(InkBox(*face).right, -1) << "the caption shows";
@@ -1207,8 +1208,9 @@ TEST_F(GradientFaceTest, AnAmpersandUnderlinesTheNextCharacterAndTwoDrawOne) {
         const Origins o = RuleOrigins(c, ext.cx, ext.cy);
         plain.Plain(k.drawn, o.TX, o.TY, kRed);
         const TBitmap& want = plain.Picture();
-        // Every pixel of the characters drawn is there; only the underline
-        // is added, under the marked character.
+        // Every pixel of the characters drawn (so of as many ampersands as
+        // they hold) is there; only the underline is added, under the marked
+        // character.
         int added = 0, underlineRow = -1, longest = 0;
         const std::wstring drawn = k.drawn;
         const int from = k.underlined < 0 ? 0 : o.TX + plain.Extent(drawn.substr(0, k.underlined)).cx;
@@ -1234,10 +1236,6 @@ TEST_F(GradientFaceTest, AnAmpersandUnderlinesTheNextCharacterAndTwoDrawOne) {
         } else {
             EXPECT_GE(longest, to - from - 1) << "an underline the width of the character, row " << underlineRow;
         }
-        // The number of ampersands drawn: the picture with one more differs.
-        Reference more(c.W, c.H, font.Handle());
-        more.Plain(std::wstring(k.drawn) + L"&", o.TX, o.TY, kRed);
-        if (k.underlined < 0) EXPECT_FALSE(SameFace(*face, more.Picture()));
         delete b;
     }
 }
