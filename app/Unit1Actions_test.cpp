@@ -147,6 +147,49 @@ TEST_F(PaneCommands, ReferenceTextReplacesThePaneAndTheSameButtonAgainLeavesItAl
     EXPECT_EQ(form->HistoryPos, 10);
 }
 
+// The pane's pixels as the screen shows them.
+std::vector<COLORREF> PanePixels(HWND pane) {
+    RECT r;
+    GetClientRect(pane, &r);
+    HDC dc = GetDC(pane);
+    std::vector<COLORREF> out;
+    for (int y = 0; y < r.bottom; ++y)
+        for (int x = 0; x < r.right; ++x) out.push_back(GetPixel(dc, x, y));
+    ReleaseDC(pane, dc);
+    return out;
+}
+
+int ScrollPosition(HWND pane) {
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_POS;
+    GetScrollInfo(pane, SB_VERT, &si);
+    return si.nPos;
+}
+
+TEST_F(PaneCommands, TheSameReferenceButtonAgainKeepsWhereThePaneIsScrolled) {
+    // A pane two lines high, so that the four lines of the help text scroll.
+    form->Memo1->SetBounds(64, 40, 548, 2 * form->Memo1->LineHeight());
+    Click(form->HelpBtn);
+    ASSERT_TRUE(boxes.empty()) << boxes.front().text;
+    HWND pane = form->Memo1->Handle();
+    // Scrolled down with the bar, the caret left at the start.
+    SendMessageW(pane, WM_VSCROLL, SB_BOTTOM, 0);
+    Pump();
+    UpdateWindow(pane);
+    const int scrolled = ScrollPosition(pane);
+    ASSERT_GT(scrolled, 0) << "the help text does not scroll in the pane";
+    ASSERT_EQ(form->Memo1->SelStart(), 0);
+    const std::vector<COLORREF> shown = PanePixels(pane);
+    Click(form->HelpBtn);
+    UpdateWindow(pane);
+    EXPECT_EQ(ScrollPosition(pane), scrolled);
+    EXPECT_EQ(form->Memo1->TopLine(), scrolled);
+    EXPECT_TRUE(PanePixels(pane) == shown) << "the pane shows something else";
+    EXPECT_EQ(form->Memo1->SelStart(), 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(PaneCommands, AMissingReferenceTextIsReportedAndThePaneKeepsItsText) {
     Search("45");
     const std::string before = form->Memo1->Text();
@@ -208,6 +251,34 @@ TEST_F(PaneCommands, SavingWritesThePaneTextAndOffersTheNameAgain) {
 
     DeleteFileW(file.c_str());
     RemoveDirectoryW(folder.c_str());
+}
+
+TEST_F(PaneCommands, TheSaveDialogOffersTheSingleFilterOfItsComponent) {
+    std::wstring title;
+    std::vector<std::wstring> types;
+    bool seen = false;
+    ClickWithDialog(
+        form->DravoltGradientButton1,
+        [&](HWND dlg) {
+            wchar_t text[256] = {};
+            GetWindowTextW(dlg, text, 256);
+            title = text;
+            // The file-type list (cmb1) as the user opens it.
+            HWND list = GetDlgItem(dlg, 0x0470);
+            const int n = list ? static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0)) : 0;
+            for (int i = 0; i < n; ++i) {
+                const int length = static_cast<int>(SendMessageW(list, CB_GETLBTEXTLEN, i, 0));
+                std::wstring item(length > 0 ? length : 0, L'\0');
+                if (length > 0) SendMessageW(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()));
+                types.push_back(item);
+            }
+            PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+        },
+        &seen);
+    ASSERT_TRUE(seen) << "no save dialog";
+    EXPECT_EQ(title, L"Сохранение результатов поиска в файл...");
+    EXPECT_EQ(types, std::vector<std::wstring>{L"Текстовые документы"});
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(PaneCommands, SavingIntoAFolderThatDoesNotExistIsReported) {
@@ -344,6 +415,77 @@ class ARefusalIsToldOnce : public Dialing {
         EXPECT_EQ(boxes[0].flags & (MB_ICONMASK | MB_TYPEMASK), static_cast<UINT>(MB_OK));
         EXPECT_EQ(Requests(), std::vector<std::string>{kHit1.substr(0, 8)});
         EXPECT_EQ(form->Memo1->Text(), before);
+    }
+};
+
+// What a message box on the screen shows, read from its windows.
+struct TShownBox {
+    std::wstring caption;
+    std::vector<std::wstring> texts;    // its visible static texts
+    std::vector<std::wstring> buttons;  // its visible buttons
+    bool icon = false;
+    RECT rect{};
+};
+
+BOOL CALLBACK ReadBoxChild(HWND child, LPARAM p) {
+    auto* box = reinterpret_cast<TShownBox*>(p);
+    if (!IsWindowVisible(child)) return TRUE;
+    wchar_t cls[32] = {}, text[512] = {};
+    GetClassNameW(child, cls, 32);
+    GetWindowTextW(child, text, 512);
+    if (_wcsicmp(cls, L"Button") == 0) {
+        box->buttons.push_back(text);
+    } else if (_wcsicmp(cls, L"Static") == 0) {
+        const LONG style = GetWindowLongW(child, GWL_STYLE);
+        if ((style & SS_TYPEMASK) == SS_ICON) box->icon = box->icon || SendMessageW(child, STM_GETICON, 0, 0) != 0;
+        else if (text[0]) box->texts.push_back(text);
+    }
+    return TRUE;
+}
+
+TShownBox ReadBox(HWND dlg) {
+    TShownBox box;
+    wchar_t text[256] = {};
+    GetWindowTextW(dlg, text, 256);
+    box.caption = text;
+    GetWindowRect(dlg, &box.rect);
+    EnumChildWindows(dlg, ReadBoxChild, reinterpret_cast<LPARAM>(&box));
+    return box;
+}
+
+class TheRefusalBoxOnTheScreen : public Dialing {
+    void TestBody() override {
+        Search("45");
+        form->Memo1->SetSel(0, 0);
+        SetEnvironmentVariableW(L"KV_TAPI_RESULT", L"-2");
+        Application->MessageBoxHook = nullptr;  // the real box
+        const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+        // Where the window was placed, then dragged into two corners.
+        const POINT places[] = {{form->Left(), form->Top()}, {0, 0}, {sw - 652, sh - 413}};
+        for (const POINT& at : places) {
+            SCOPED_TRACE("window at " + std::to_string(at.x) + "," + std::to_string(at.y));
+            SetWindowPos(form->Handle(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            Pump();
+            TShownBox box;
+            bool seen = false;
+            ClickWithDialog(
+                form->CallBtn,
+                [&](HWND dlg) {
+                    box = ReadBox(dlg);
+                    PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+                },
+                &seen);
+            ASSERT_TRUE(seen) << "no message box on the screen";
+            EXPECT_EQ(box.caption, L"Кварнис");
+            EXPECT_EQ(box.texts, std::vector<std::wstring>{L"Не могу связаться с абонентом!"});
+            EXPECT_FALSE(box.icon);
+            EXPECT_EQ(box.buttons.size(), 1u);
+            // The middle of the screen, wherever the window stands.
+            EXPECT_NEAR((box.rect.left + box.rect.right) / 2, sw / 2, 1);
+            EXPECT_NEAR((box.rect.top + box.rect.bottom) / 2, sh / 2, 1);
+            EXPECT_TRUE(IsWindowEnabled(form->Handle())) << "the window is given back after the box";
+        }
+        EXPECT_EQ(Requests().size(), 3u);
     }
 };
 
@@ -488,6 +630,7 @@ const bool kRegistered = [] {
     } else {
         Register<DialsTheLineUnderTheCaret>("WindowDialing", "DialsTheLineUnderTheCaret");
         Register<ARefusalIsToldOnce>("WindowDialing", "ARefusalIsToldOnce");
+        Register<TheRefusalBoxOnTheScreen>("WindowDialing", "TheRefusalBoxOnTheScreen");
     }
     return true;
 }();

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -251,7 +252,18 @@ TEST_F(MainWindow, WindowPropertiesComeFromTheDescription) {
     EXPECT_EQ(form->Color(), clBlack);
     EXPECT_EQ(form->Font()->Name(), "MS Sans Serif");
     EXPECT_EQ(form->Font()->Height(), -11);
+    // Cyrillic rather than the system's default set: the Russian texts must
+    // show whatever the system's code page is.
+    EXPECT_EQ(form->Font()->Charset(), RUSSIAN_CHARSET);
     EXPECT_EQ(form->Font()->Color(), clWindowText);
+    // The query fields write in it.
+    for (TEdit* edit : {form->Edit1, form->Edit2, form->Edit3, form->Edit4}) {
+        LOGFONTW lf{};
+        ASSERT_NE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(edit->Handle(), WM_GETFONT, 0, 0)), sizeof lf, &lf), 0);
+        EXPECT_EQ(lf.lfCharSet, RUSSIAN_CHARSET) << edit->Name();
+        EXPECT_STREQ(lf.lfFaceName, L"MS Sans Serif") << edit->Name();
+        EXPECT_EQ(lf.lfHeight, -11) << edit->Name();
+    }
     EXPECT_TRUE(form->ShowHint());
     EXPECT_EQ(form->BoundEvents().at("OnCreate"), "FormCreate");
     EXPECT_EQ(form->BoundEvents().at("OnActivate"), "FormActivate");
@@ -294,18 +306,25 @@ TEST_F(MainWindow, ControlsAreCreatedInOrderWithTheirGeometryTagsAndTabOrder) {
         EXPECT_EQ(edit->BoundEvents().at("OnKeyPress"), "Edit1KeyPress");
     }
 
-    struct Label { TStaticText* label; const wchar_t* caption; int left, top, tag, tabOrder; };
+    // Sized to their texts: the sizes the stored layout holds.
+    struct Label { TStaticText* label; const wchar_t* caption; int left, top, width, height, tag, tabOrder; };
     const Label labels[] = {
-        {form->StaticText1, L"Тел.", 16, 368, 1, 0},
-        {form->StaticText2, L"ФИО", 136, 368, 2, 1},
-        {form->StaticText3, L"Адр.", 360, 368, 3, 3},
-        {form->StaticText4, L"Организация", 88, 392, 4, 8},
+        {form->StaticText1, L"Тел.", 16, 368, 26, 17, 1, 0},
+        {form->StaticText2, L"ФИО", 136, 368, 31, 17, 2, 1},
+        {form->StaticText3, L"Адр.", 360, 368, 26, 17, 3, 3},
+        {form->StaticText4, L"Организация", 88, 392, 71, 17, 4, 8},
     };
     for (const Label& l : labels) {
         SCOPED_TRACE(l.label->Name());
         EXPECT_EQ(l.label->Caption(), cp(l.caption));
         EXPECT_EQ(l.label->Left(), l.left);
         EXPECT_EQ(l.label->Top(), l.top);
+        EXPECT_EQ(l.label->Width(), l.width);
+        EXPECT_EQ(l.label->Height(), l.height);
+        RECT r;
+        GetWindowRect(l.label->Handle(), &r);
+        EXPECT_EQ(r.right - r.left, l.width);
+        EXPECT_EQ(r.bottom - r.top, l.height);
         EXPECT_TRUE(l.label->AutoSize());
         EXPECT_EQ(l.label->Tag(), l.tag);
         EXPECT_EQ(l.label->TabOrder(), l.tabOrder);
@@ -313,6 +332,7 @@ TEST_F(MainWindow, ControlsAreCreatedInOrderWithTheirGeometryTagsAndTabOrder) {
         EXPECT_EQ(l.label->Color(), clBlack);
         EXPECT_EQ(l.label->Font()->Name(), "MS Sans Serif");
         EXPECT_EQ(l.label->Font()->Height(), -11);
+        EXPECT_EQ(l.label->Font()->Charset(), RUSSIAN_CHARSET);
         EXPECT_EQ(l.label->BoundEvents().at("OnClick"), "SelectEdit");
     }
 
@@ -398,6 +418,9 @@ TEST_F(MainWindow, SearchFillsThePaneWithTheHitsInFileOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(cp(c.phone) + "|" + cp(c.name) + "|" + cp(c.address) + "|" + cp(c.org));
         form->Memo1->Lines->SetText("old\r\nresults\r\n");
+        // Another cursor before: the search ends on the default one, not on
+        // whatever was there.
+        Screen->SetCursor(crHandPoint);
         Search(cp(c.phone), cp(c.name), cp(c.address), cp(c.org));
         EXPECT_EQ(PaneLines(form->Memo1), c.hits);
         EXPECT_FALSE(form->Memo1->Lines->Updating());
@@ -422,6 +445,18 @@ TEST_F(MainWindow, EmptyQueryClearsThePaneRecordsItAndLeavesTheCursor) {
         EXPECT_EQ(form->HistoryPos, 10);
     }
     Screen->SetCursor(crDefault);
+
+    // The empty query is a slot like any other: stepping onto it empties
+    // whatever was typed since.
+    Search("45", "", "", "");
+    Search("", "", "", "");
+    for (TEdit* e : {form->Edit1, form->Edit2, form->Edit3, form->Edit4}) e->SetText("TYPED");
+    form->BackBtnClick(nullptr);
+    EXPECT_EQ(Fields(), (std::vector<std::string>{"45", "", "", ""}));
+    for (TEdit* e : {form->Edit1, form->Edit2, form->Edit3, form->Edit4}) e->SetText("TYPED");
+    form->NextBtnClick(nullptr);
+    EXPECT_EQ(form->HistoryPos, 10);
+    EXPECT_EQ(Fields(), (std::vector<std::string>{"", "", "", ""}));
 }
 
 // ---- History navigation ----
@@ -474,6 +509,63 @@ TEST_F(MainWindow, BackAndNextStepThroughTheLastQueries) {
     for (int i = 0; i < 12; ++i) form->BackBtnClick(nullptr);
     EXPECT_EQ(form->HistoryPos, 1);
     EXPECT_EQ(Fields(), empty);
+}
+
+TEST_F(MainWindow, BackAtTheOldestSlotRefillsTheFieldsFromIt) {
+    WithDirectory();
+    CreateAndShow();
+    // Ten searches: slot 1 holds the first of them.
+    for (int i = 0; i < 10; ++i) Search(std::to_string(10 + i), "", "", "");
+    for (int i = 0; i < 9; ++i) form->BackBtnClick(nullptr);
+    ASSERT_EQ(form->HistoryPos, 1);
+    ASSERT_EQ(Fields(), (std::vector<std::string>{"10", "", "", ""}));
+    // Typed over, then Back where the cursor cannot go further back.
+    form->Edit1->SetFocus();
+    Pump();
+    form->Edit1->SetSelStart(int(form->Edit1->Text().size()));
+    Type(L"99");
+    for (TEdit* e : {form->Edit2, form->Edit3, form->Edit4}) e->SetText("TYPED");
+    ASSERT_EQ(form->Edit1->Text(), "1099");
+    form->BackBtnClick(nullptr);
+    EXPECT_EQ(form->HistoryPos, 1);
+    EXPECT_EQ(Fields(), (std::vector<std::string>{"10", "", "", ""}));
+}
+
+// A directory with more accepted entries than the table holds: the first
+// 200,000 are kept, the window reports the rest left out before it shows,
+// and then opens and searches them.
+TEST_F(MainWindow, ADirectoryLargerThanTheTableIsReportedAtTheWindowWhichStillOpens) {
+    {
+        std::ofstream out(work / "tel.txt", std::ios::binary);
+        std::string bytes;
+        char line[40];
+        // Accepted entries only (each longer than 10 characters), three of
+        // them beyond the last slot.
+        for (int i = 1; i <= 200'003; ++i) {
+            std::snprintf(line, sizeof line, "%08d \xCA \xCC\xC8\xD0\xC0 1 \xC8\xC2\xC0\xCD\xCE\xC2 \xC8.\xC8.\r\n", i);
+            bytes += line;
+        }
+        out << bytes;
+    }
+    Create();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, cp(L"Загружены только первые 200 000 записей справочника."));
+    EXPECT_EQ(boxes[0].caption, kTitle);
+    EXPECT_EQ(boxes[0].flags & MB_ICONMASK, UINT(MB_ICONERROR));
+    EXPECT_EQ(boxes[0].flags & MB_TYPEMASK, UINT(MB_OK));
+    EXPECT_FALSE(boxes[0].windowVisible);
+    EXPECT_EQ(form->Left(), 186);
+    EXPECT_EQ(form->HistoryPos, 10);
+
+    form->ShowForm();
+    Pump();
+    EXPECT_TRUE(IsWindowVisible(form->Handle()));
+    // The last entry kept is found, those beyond it are not.
+    Search("00200000", "", "", "");
+    EXPECT_EQ(PaneLines(form->Memo1), std::vector<std::string>{cp(L"00200000 К МИРА 1 ИВАНОВ И.И.")});
+    Search("00200001", "", "", "");
+    EXPECT_EQ(form->Memo1->Lines->Count(), 0);
+    EXPECT_EQ(boxes.size(), 1u);
 }
 
 // ---- The query fields, with real keyboard input ----

@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "vcl/FontSubst.h"
 #include "vcl/FormReader.h"
 #include "vcl/Forms.h"
+#include "vcl/Win1251.h"
 #include "vcl/testdata/MessagePump.h"
 
 namespace {
@@ -837,6 +841,18 @@ TEST_F(GradientTest, EdgesAndFlatFrameRings) {
     EXPECT_EQ(sunken->PixelColor(12, 0), dark);
     EXPECT_EQ(sunken->PixelColor(1, 12), shadow);
     EXPECT_EQ(sunken->PixelColor(12, 24), hilight);
+    // The corners: the edge drawn last wins where two meet.
+    struct Corner { const char* look; const TBitmap* face; int x, y; TColor c; };
+    const Corner corners[] = {
+        {"raised", raised.get(), 24, 0, dark},     {"raised", raised.get(), 0, 24, dark},
+        {"raised", raised.get(), 0, 0, hilight},   {"raised", raised.get(), 24, 24, dark},
+        {"raised", raised.get(), 23, 1, shadow},   {"raised", raised.get(), 1, 23, shadow},
+        {"sunken", sunken.get(), 24, 0, hilight},  {"sunken", sunken.get(), 0, 24, hilight},
+        {"sunken", sunken.get(), 0, 0, dark},      {"sunken", sunken.get(), 24, 24, hilight},
+        {"sunken", sunken.get(), 23, 1, shadow},   {"sunken", sunken.get(), 1, 23, shadow},
+    };
+    for (const Corner& k : corners)
+        EXPECT_EQ(k.face->PixelColor(k.x, k.y), k.c) << k.look << " " << k.x << "," << k.y;
     // Caption and glyph stay put: the inside is the same pressed or not.
     for (int y = 2; y < 23; ++y)
         for (int x = 2; x < 23; ++x) ASSERT_EQ(raised->PixelColor(x, y), sunken->PixelColor(x, y)) << x << "," << y;
@@ -888,39 +904,333 @@ Ink InkBox(const TBitmap& face) {
     return k;
 }
 
-TEST_F(GradientTest, CaptionAndGlyphAtTheirOrigins) {
-    for (TButtonLayout layout : {blGlyphTop, blGlyphBottom, blGlyphLeft, blGlyphRight}) {
-        auto* b = MakeButton(10, 20, 75, 40);
+// A font handle of its own, made straight from the face, character set and
+// height, so that the expectations do not go through the button's font.
+class OwnFont {
+public:
+    OwnFont(const wchar_t* face, BYTE charset, int height, int weight = FW_NORMAL) {
+        LOGFONTW lf{};
+        lf.lfHeight = height;
+        lf.lfWeight = weight;
+        lf.lfCharSet = charset;
+        wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+        font_ = CreateFontIndirectW(&lf);
+    }
+    ~OwnFont() { DeleteObject(font_); }
+    OwnFont(const OwnFont&) = delete;
+    OwnFont& operator=(const OwnFont&) = delete;
+    HFONT Handle() const { return font_; }
+
+private:
+    HFONT font_ = nullptr;
+};
+
+// A white picture of a button's size on which the expected face is drawn
+// with the plain text call of the platform.
+class Reference {
+public:
+    Reference(int w, int h, HFONT font) : w_(w), h_(h) {
+        bitmap_.SetSize(w, h);
+        bitmap_.Canvas()->Brush()->SetColor(clWhite);
+        bitmap_.Canvas()->FillRect(Rect(0, 0, w, h));
+        dc_ = bitmap_.Canvas()->Handle();
+        old_ = SelectObject(dc_, font);
+        SetBkMode(dc_, TRANSPARENT);
+    }
+    ~Reference() { SelectObject(dc_, old_); }
+    Reference(const Reference&) = delete;
+    Reference& operator=(const Reference&) = delete;
+
+    SIZE Extent(const std::wstring& text) const {
+        SIZE e{};
+        GetTextExtentPoint32W(dc_, text.c_str(), static_cast<int>(text.size()), &e);
+        return e;
+    }
+    TEXTMETRICW Metrics() const {
+        TEXTMETRICW tm{};
+        GetTextMetricsW(dc_, &tm);
+        return tm;
+    }
+    // DrawText as the rule says: from (x, y), the right end given, no flag
+    // but DT_NOCLIP.
+    void Text(const std::wstring& text, int x, int y, int right, TColor color) {
+        SetTextColor(dc_, static_cast<COLORREF>(color));
+        RECT r{x, y, right, h_};
+        DrawTextW(dc_, text.c_str(), static_cast<int>(text.size()), &r, DT_NOCLIP);
+    }
+    // The characters as they are, no ampersand rule.
+    void Plain(const std::wstring& text, int x, int y, TColor color) {
+        SetTextColor(dc_, static_cast<COLORREF>(color));
+        TextOutW(dc_, x, y, text.c_str(), static_cast<int>(text.size()));
+    }
+    // The glyph's pixels from (x, y), those of `transparent` left out.
+    void Glyph(const TBitmap& glyph, int x, int y, TColor transparent) {
+        GdiFlush();
+        for (int gy = 0; gy < glyph.Height(); ++gy)
+            for (int gx = 0; gx < glyph.Width(); ++gx) {
+                const TColor c = glyph.PixelColor(gx, gy);
+                const int px = x + gx, py = y + gy;
+                if (c != transparent && px >= 0 && py >= 0 && px < w_ && py < h_) SetPixelV(dc_, px, py, c);
+            }
+    }
+    const TBitmap& Picture() {
+        GdiFlush();
+        return bitmap_;
+    }
+
+private:
+    int w_, h_;
+    TBitmap bitmap_;
+    HDC dc_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+};
+
+// Every pixel of two faces of one size; the first difference is reported.
+::testing::AssertionResult SameFace(const TBitmap& got, const TBitmap& want) {
+    int differ = 0;
+    std::string first;
+    for (int y = 0; y < want.Height(); ++y)
+        for (int x = 0; x < want.Width(); ++x)
+            if (got.PixelColor(x, y) != want.PixelColor(x, y) && differ++ == 0)
+                first = std::to_string(x) + "," + std::to_string(y);
+    if (differ == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differ << " pixels differ, the first at " << first;
+}
+
+// A glyph whose pixels tell where they are: blue, but green on its first
+// row and column and yellow on its last ones, with the bottom left pixel in
+// magenta, which makes magenta its transparent colour.
+std::unique_ptr<TBitmap> FramedGlyph(int w, int h) {
+    auto g = Solid(w, h, kBlue);
+    for (int x = 0; x < w; ++x) {
+        g->Canvas()->SetPixel(x, 0, kGreen);
+        g->Canvas()->SetPixel(x, h - 1, kYellow);
+    }
+    for (int y = 0; y < h; ++y) {
+        g->Canvas()->SetPixel(0, y, kGreen);
+        g->Canvas()->SetPixel(w - 1, y, kYellow);
+    }
+    g->Canvas()->SetPixel(0, h - 1, kMagenta);
+    return g;
+}
+
+struct FaceCase {
+    const char* name;
+    int W, H;
+    TButtonLayout layout;
+    int glyphW, glyphH;  // 0 x 0: no glyph
+    bool menu;           // a drop-down menu assigned (MarkDropDown stays True)
+    int spacing;
+    const wchar_t* caption;
+};
+
+// The origins of caption and glyph as the layout table gives them, from the
+// measured caption extent; every halving of its own term, toward zero.
+struct Origins { int TX, TY, GX, GY; };
+Origins RuleOrigins(const FaceCase& c, int TW, int TH) {
+    const int W = c.W, H = c.H, S = c.spacing, GW = c.glyphW, GH = c.glyphH;
+    const int M = c.menu ? 4 : 0;
+    const int StackH = GH + TH + 2 + S;
+    const bool glyph = c.glyphW > 0;
+    Origins o{};
+    switch (c.layout) {
+    case blGlyphTop:
+        o.TX = W / 2 - TW / 2 - M;
+        o.TY = H / 2 - StackH / 2 + GH + S;
+        o.GX = W / 2 - GW / 2;
+        o.GY = H / 2 - StackH / 2;
+        break;
+    case blGlyphBottom:
+        o.TX = W / 2 - TW / 2 - M;
+        o.TY = H / 2 - StackH / 2;
+        o.GX = W / 2 - GW / 2;
+        o.GY = o.TY + TH + S;
+        break;
+    case blGlyphLeft:
+        o.TX = glyph ? W / 2 - TW / 2 + GW / 2 + S : W - TW - S;
+        o.TY = H / 2 - TH / 2;
+        o.GX = o.TX - S - GW;
+        o.GY = H / 2 - GH / 2;
+        break;
+    case blGlyphRight:
+        o.TX = glyph ? W / 2 - TW / 2 - S - GW / 2 : S;
+        o.TY = H / 2 - TH / 2;
+        o.GX = W / 2 + TW / 2 + S - GW / 2;
+        o.GY = H / 2 - GH / 2;
+        break;
+    }
+    return o;
+}
+
+class GradientFaceTest : public GradientTest {
+protected:
+    // A button with a plain white face and no edge, its caption in red
+    // 12-pixel Arial.
+    CountedGradient* MakeFace(const FaceCase& c) {
+        auto* b = MakeButton(10, 20, c.W, c.H);
         b->SetBevelWidth(0);
         b->SetVertical(true);
         b->SetLightColor(clWhite);
         b->SetShadowColor(clWhite);
         b->SetParentFont(false);
         b->Font()->SetName("Arial");
+        b->Font()->SetCharset(ANSI_CHARSET);
         b->Font()->SetHeight(-12);
         b->Font()->SetColor(kRed);
-        b->SetCaption("II");
-        b->SetSpacing(2);
-        b->SetLayout(layout);
-        auto g = Solid(16, 16, kBlue);
-        g->Canvas()->SetPixel(0, 15, kMagenta);
-        b->SetGlyph(g.get());
+        b->SetCaption(WideToWin1251(c.caption));
+        b->SetSpacing(c.spacing);
+        b->SetLayout(c.layout);
+        if (c.glyphW > 0) {
+            glyph = FramedGlyph(c.glyphW, c.glyphH);
+            b->SetGlyph(glyph.get());
+        }
+        if (c.menu) b->SetDropDownMenu(new TPopupMenu(form));
+        return b;
+    }
+    OwnFont font{L"Arial", ANSI_CHARSET, -12};
+    std::unique_ptr<TBitmap> glyph;
+};
+
+const FaceCase kFaceCases[] = {
+    {"top", 75, 40, blGlyphTop, 16, 16, false, 2, L"Save"},
+    {"bottom", 75, 40, blGlyphBottom, 16, 16, false, 2, L"Save"},
+    {"left", 75, 40, blGlyphLeft, 16, 16, false, 2, L"Save"},
+    {"right", 75, 40, blGlyphRight, 16, 16, false, 2, L"Save"},
+    {"top, no glyph", 25, 25, blGlyphTop, 0, 0, false, 1, L"X"},
+    {"bottom, no glyph", 40, 30, blGlyphBottom, 0, 0, false, 3, L"Ok"},
+    {"left, no glyph", 75, 40, blGlyphLeft, 0, 0, false, 2, L"Save"},
+    {"right, no glyph", 75, 40, blGlyphRight, 0, 0, false, 2, L"Save"},
+    {"top, drop-down mark", 75, 40, blGlyphTop, 16, 16, true, 2, L"Save"},
+    {"bottom, drop-down mark", 75, 40, blGlyphBottom, 16, 16, true, 2, L"Save"},
+    {"left, drop-down mark", 75, 40, blGlyphLeft, 16, 16, true, 2, L"Save"},
+    {"right, drop-down mark, no glyph", 75, 40, blGlyphRight, 0, 0, true, 2, L"Save"},
+    {"odd sizes, top", 61, 47, blGlyphTop, 9, 7, false, 3, L"Wiki"},
+    {"odd sizes, bottom", 61, 47, blGlyphBottom, 9, 7, false, 3, L"Wiki"},
+    {"odd sizes, left", 61, 47, blGlyphLeft, 9, 7, false, 1, L"Wiki"},
+    {"odd sizes, right", 61, 47, blGlyphRight, 9, 7, false, 1, L"Wiki"},
+    {"caption wider than the button, top", 25, 25, blGlyphTop, 0, 0, false, 1, L"WWWWWWWW"},
+    {"caption wider than the button, left", 25, 25, blGlyphLeft, 6, 6, false, 1, L"WWWWWWWW"},
+    {"glyph over the caption", 50, 30, blGlyphLeft, 12, 12, false, -6, L"MMM"},
+};
+
+TEST_F(GradientFaceTest, CaptionAndGlyphAtTheOriginsOfTheLayoutRule) {
+    for (const FaceCase& c : kFaceCases) {
+        SCOPED_TRACE(c.name);
+        auto* b = MakeFace(c);
         auto face = Face(b);
-        TBitmap probe;
-        probe.SetSize(1, 1);
-        probe.Canvas()->Font()->Assign(*b->Font());
-        dravolt::FaceOrigins o = b->ComputeOrigins(probe.Canvas());
-        // The glyph: its pixels from (GX, GY), its transparent corner left out.
-        EXPECT_EQ(face->PixelColor(o.GX + 1, o.GY), kBlue) << layout;
-        EXPECT_EQ(face->PixelColor(o.GX + 15, o.GY + 15), kBlue) << layout;
-        EXPECT_NE(face->PixelColor(o.GX, o.GY + 15), kMagenta) << layout;
-        EXPECT_NE(face->PixelColor(o.GX - 1, o.GY), kBlue) << layout;
-        // The caption: ink starts at or just right of (TX, TY), never before.
-        Ink ink = InkBox(*face);
-        EXPECT_GE(ink.left, o.TX) << layout;
-        EXPECT_LE(ink.left, o.TX + 3) << layout;
-        EXPECT_GE(ink.top, o.TY) << layout;
-        EXPECT_LE(ink.top, o.TY + 6) << layout;
+        const std::wstring caption = c.caption;
+        Reference ref(c.W, c.H, font.Handle());
+        const SIZE ext = ref.Extent(caption);
+        const Origins o = RuleOrigins(c, ext.cx, ext.cy);
+        const int bevelWidth = 0;
+        ref.Text(caption, o.TX, o.TY, c.W - bevelWidth - 1 - (c.menu ? 4 : 0), kRed);
+        if (glyph) ref.Glyph(*glyph, o.GX, o.GY, kMagenta);
+        EXPECT_TRUE(SameFace(*face, ref.Picture()));
+        EXPECT_NE(InkBox(*face).right, -1) << "the caption shows";
+        if (c.glyphW > 0) {
+            // The glyph's own corner pixels, and nothing of it just outside.
+            const int right = o.GX + c.glyphW - 1, bottom = o.GY + c.glyphH - 1;
+            auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < c.W && y < c.H; };
+            if (inside(o.GX, o.GY)) EXPECT_EQ(face->PixelColor(o.GX, o.GY), kGreen) << "top left";
+            if (inside(right, bottom)) EXPECT_EQ(face->PixelColor(right, bottom), kYellow) << "bottom right";
+            if (inside(o.GX, bottom)) EXPECT_NE(face->PixelColor(o.GX, bottom), kMagenta) << "its transparent pixel";
+            for (auto [x, y] : {std::pair{o.GX - 1, o.GY}, {o.GX, o.GY - 1}, {right + 1, bottom}, {right, bottom + 1}}) {
+                if (!inside(x, y)) continue;
+                const TColor p = face->PixelColor(x, y);
+                EXPECT_TRUE(p != kGreen && p != kYellow && p != kBlue) << "outside the glyph at " << x << "," << y;
+            }
+        }
+        delete b;
+        glyph.reset();
+    }
+}
+
+TEST_F(GradientFaceTest, CaptionAndGlyphDoNotMoveWhenPressed) {
+    const FaceCase both{"top", 75, 40, blGlyphTop, 16, 16, false, 2, L"Save"};
+    const FaceCase sideBySide{"left", 75, 40, blGlyphLeft, 16, 16, false, 2, L"Save"};
+    for (const FaceCase& c : {both, sideBySide}) {
+        SCOPED_TRACE(c.name);
+        auto* b = MakeFace(c);
+        b->SetBevelWidth(1);  // the raised edge, sunken while pressed
+        auto normal = Face(b);
+        // Pressed by the mouse, and latched down in a group.
+        Send(WM_MOUSEMOVE, 10 + 30, 20 + 20);
+        Send(WM_LBUTTONDOWN, 10 + 30, 20 + 20, MK_LBUTTON);
+        ASSERT_TRUE(b->PressedLook());
+        auto pressed = Face(b);
+        Send(WM_LBUTTONUP, 10 + 30, 20 + 20);
+        b->SetGroupIndex(1);
+        b->SetDown(true);
+        auto down = Face(b);
+        b->SetDown(false);
+        int caption = 0, glyphPixels = 0;
+        for (int y = 2; y < c.H - 2; ++y)
+            for (int x = 2; x < c.W - 2; ++x) {
+                const TColor n = normal->PixelColor(x, y);
+                caption += n == kRed;
+                glyphPixels += n == kBlue;
+                ASSERT_EQ(pressed->PixelColor(x, y), n) << "pressed, " << x << "," << y;
+                ASSERT_EQ(down->PixelColor(x, y), n) << "down, " << x << "," << y;
+            }
+        EXPECT_GT(caption, 10) << "the caption lies inside the edge";
+        EXPECT_GT(glyphPixels, 100) << "the glyph lies inside the edge";
+        EXPECT_NE(pressed->PixelColor(c.W / 2, 0), normal->PixelColor(c.W / 2, 0)) << "the edge did change";
+        delete b;
+        glyph.reset();
+    }
+}
+
+TEST_F(GradientFaceTest, AnAmpersandUnderlinesTheNextCharacterAndTwoDrawOne) {
+    const FaceCase layout{"top", 80, 30, blGlyphTop, 0, 0, false, 1, L""};
+    struct Case {
+        const wchar_t* caption;
+        const wchar_t* drawn;       // the characters that appear
+        int underlined;             // index into `drawn` of the underlined one, or -1
+    };
+    const Case cases[] = {
+        {L"&Save", L"Save", 0}, {L"Sa&ve", L"Save", 2}, {L"A&&B", L"A&B", -1}, {L"&&", L"&", -1},
+        {L"&&&X", L"&X", 1},
+    };
+    for (const Case& k : cases) {
+        FaceCase c = layout;
+        c.caption = k.caption;
+        SCOPED_TRACE(WideToWin1251(k.caption));
+        auto* b = MakeFace(c);
+        auto face = Face(b);
+        Reference plain(c.W, c.H, font.Handle());
+        // The origin comes from the whole caption, ampersands included.
+        const SIZE ext = plain.Extent(k.caption);
+        const Origins o = RuleOrigins(c, ext.cx, ext.cy);
+        plain.Plain(k.drawn, o.TX, o.TY, kRed);
+        const TBitmap& want = plain.Picture();
+        // Every pixel of the characters drawn (so of as many ampersands as
+        // they hold) is there; only the underline is added, under the marked
+        // character.
+        int added = 0, underlineRow = -1, longest = 0;
+        const std::wstring drawn = k.drawn;
+        const int from = k.underlined < 0 ? 0 : o.TX + plain.Extent(drawn.substr(0, k.underlined)).cx;
+        const int to = k.underlined < 0 ? -1 : o.TX + plain.Extent(drawn.substr(0, k.underlined + 1)).cx;
+        const int baseline = o.TY + plain.Metrics().tmAscent;
+        for (int y = 0; y < c.H; ++y) {
+            int run = 0;
+            for (int x = 0; x < c.W; ++x) {
+                const TColor g = face->PixelColor(x, y), w = want.PixelColor(x, y);
+                if (g == w) continue;
+                ASSERT_EQ(w, clWhite) << "a pixel of the characters is missing at " << x << "," << y;
+                ++added;
+                EXPECT_TRUE(x >= from && x < to) << "ink outside the underlined character at " << x << "," << y;
+                EXPECT_GE(y, baseline) << "the underline lies under the letters, at " << x << "," << y;
+                if (++run > longest) {
+                    longest = run;
+                    underlineRow = y;
+                }
+            }
+        }
+        if (k.underlined < 0) {
+            EXPECT_EQ(added, 0) << "nothing but the characters";
+        } else {
+            EXPECT_GE(longest, to - from - 1) << "an underline the width of the character, row " << underlineRow;
+        }
         delete b;
     }
 }
@@ -964,41 +1274,59 @@ TEST_F(GradientTest, CaptionDrawingRules) {
     EXPECT_GT(amp.right - amp.left, 4) << "a doubled ampersand draws one";
 }
 
+std::string SourcePath(const std::string& relative) {
+    const char* root = std::getenv("KV_SOURCE_DIR");
+    return (root ? std::string(root) : std::string("..")) + "/" + relative;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 TEST_F(GradientTest, SymbolFontCaptionIsTheFontsOwnCharacter) {
-    // Without a Wingdings GDI draws some other font here (the stand-in for
-    // that case is tested with the font substitution).
-    if (!symfont::FontHasCommandSymbols(symfont::kSymbolFace)) GTEST_SKIP() << "no Wingdings here";
-    auto* b = MakeButton(10, 20, 40, 40);
-    b->SetBevelWidth(0);
-    b->SetLightColor(clWhite);
-    b->SetShadowColor(clWhite);
-    b->SetParentFont(false);
-    b->Font()->SetName("Wingdings");
-    b->Font()->SetCharset(SYMBOL_CHARSET);
-    b->Font()->SetHeight(-19);
-    b->Font()->SetColor(clBlack);
-    b->SetCaption("\xFC");  // a tick in the symbol font; a Cyrillic letter in Windows-1251
-    auto face = Face(b);
-    // The same character drawn straight from the font's own range.
-    TBitmap ref;
-    ref.SetSize(40, 40);
-    ref.Canvas()->Brush()->SetColor(clWhite);
-    ref.Canvas()->FillRect(Rect(0, 0, 40, 40));
-    ref.Canvas()->Font()->Assign(*b->Font());
-    dravolt::FaceOrigins o = b->ComputeOrigins(ref.Canvas());
-    ref.Canvas()->RequiredState(TCanvas::TStates{TCanvas::csHandleValid, TCanvas::csFontValid});
-    HDC dc = ref.Canvas()->Handle();
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, 0);
-    const wchar_t own[] = {static_cast<wchar_t>(0xF0FC), 0};
-    TextOutW(dc, o.TX, o.TY, own, 1);
-    int inked = 0;
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 40; ++x) {
-            ASSERT_EQ(face->PixelColor(x, y), ref.PixelColor(x, y)) << x << "," << y;
-            inked += face->PixelColor(x, y) == clBlack;
+    // As the program does at start: where "Wingdings" lacks the pictures of
+    // the command buttons, its own stand-in font is drawn in its place.
+    const bool wingdings = symfont::FontHasCommandSymbols(symfont::kSymbolFace);
+    struct TRemove {
+        ~TRemove() { symfont::RemoveStandIn(); }
+    } remove;
+    if (!wingdings)
+        ASSERT_TRUE(symfont::InstallStandIn(true, ReadFile(SourcePath("resources/symfont/KvarnisSymbols.ttf"))));
+    const wchar_t* face = wingdings ? L"Wingdings" : L"Kvarnis Symbols";
+    std::string captions(symfont::kCommandSymbols);
+    if (wingdings) captions += "\xFC";  // a tick; a Cyrillic letter in Windows-1251
+    for (int height : {16, 19}) {
+        OwnFont own(face, SYMBOL_CHARSET, -height);
+        for (char ch : captions) {
+            SCOPED_TRACE(std::string("caption ") + ch + ", height " + std::to_string(height));
+            // A command button: 25 x 25, no glyph, Spacing 1, glyph on top.
+            auto* b = MakeButton(10, 20, 25, 25);
+            b->SetBevelWidth(0);
+            b->SetLightColor(clWhite);
+            b->SetShadowColor(clWhite);
+            b->SetParentFont(false);
+            b->Font()->SetName("Wingdings");
+            b->Font()->SetCharset(SYMBOL_CHARSET);
+            b->Font()->SetHeight(-height);
+            b->Font()->SetColor(clBlack);
+            b->SetCaption(std::string(1, ch));
+            auto shown = Face(b);
+            // The same character drawn straight from the font's own range.
+            const std::wstring own1(1, static_cast<wchar_t>(0xF000 + static_cast<unsigned char>(ch)));
+            Reference ref(25, 25, own.Handle());
+            const SIZE ext = ref.Extent(own1);
+            const FaceCase c{"", 25, 25, blGlyphTop, 0, 0, false, 1, L""};
+            const Origins o = RuleOrigins(c, ext.cx, ext.cy);
+            ref.Plain(own1, o.TX, o.TY, clBlack);
+            EXPECT_TRUE(SameFace(*shown, ref.Picture()));
+            int inked = 0;
+            for (int y = 0; y < 25; ++y)
+                for (int x = 0; x < 25; ++x) inked += shown->PixelColor(x, y) == clBlack;
+            EXPECT_GT(inked, 10);
+            delete b;
         }
-    EXPECT_GT(inked, 10);
+    }
 }
 
 TEST_F(GradientTest, DropDownReserveMovesTheCaptionOnly) {

@@ -144,6 +144,23 @@ bool StandInFaceFound() {
     return FaceSelectedFor(font) == symfont::kStandInFace;
 }
 
+int CALLBACK CountFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+    ++*reinterpret_cast<int*>(found);
+    return 0;
+}
+
+// Whether the system has a font family of that name.
+bool FaceInstalled(const wchar_t* face) {
+    LOGFONTW lf{};
+    lf.lfCharSet = DEFAULT_CHARSET;
+    wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+    HDC dc = GetDC(nullptr);
+    int found = 0;
+    EnumFontFamiliesExW(dc, &lf, CountFace, reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, dc);
+    return found > 0;
+}
+
 // A registration lasts as long as the process (Wine's removal of a memory
 // font leaves it in place), so what must start from a process that has none
 // runs in a child process of its own: these count the failed checks and exit
@@ -296,9 +313,10 @@ TEST_F(SymbolFontStandIn, OnlyWingdingsIsSubstitutedAndOnlyWhileInstalled) {
     LOGFONTW lf{};
     ASSERT_NE(GetObjectW(font.Handle(), sizeof lf, &lf), 0);
     EXPECT_STREQ(lf.lfFaceName, L"Wingdings");
-    // Where a Wingdings is installed GDI gives it; where there is none, the
-    // registration that Wine keeps for the process is the nearest match.
-    if (!symfont::FontHasCommandSymbols(symfont::kSymbolFace)) GTEST_SKIP() << "no Wingdings here";
+    // Where a Wingdings is installed (with the pictures or without them) GDI
+    // gives it; where there is none, the registration that Wine keeps for the
+    // process is the nearest match.
+    if (!FaceInstalled(L"Wingdings")) GTEST_SKIP() << "no Wingdings here";
     EXPECT_NE(FaceSelectedFor(font), "Kvarnis Symbols");
 }
 
