@@ -3,61 +3,23 @@
 // Cyrillic, and the bundled reference texts fit its width.
 #include <gtest/gtest.h>
 
-#include <windows.h>
-
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "vcl/FormReader.h"
-#include "vcl/Forms.h"
-#include "vcl/Memo.h"
+#include "PaneText.h"
 
 namespace {
 
-std::string SourceFile(const std::string& relative) {
-    const char* root = std::getenv("KV_SOURCE_DIR");
-    std::ifstream in(std::string(root ? root : "../..") + "/" + relative, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-// A shown form holding only the pane "Memo1" of the main window's description.
 class LaidOutPane : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        const TFormObject whole = ParseFormText(SourceFile("resources/Unit1.dfm"));
-        TFormObject root{"Form", "TForm", {}, {}, 0};
-        for (const TFormObject& child : whole.Children)
-            if (child.Name == "Memo1") root.Children.push_back(child);
-        ASSERT_EQ(root.Children.size(), 1u) << "no Memo1 in resources/Unit1.dfm";
-        if (!TClassRegistry::Instance().Find("TMemo")) RegisterMemoClass(TClassRegistry::Instance());
-        form = new TForm(nullptr);
-        form->SetBounds(40, 40, 652, 413);
-        ReadComponentTree(form, "TForm", root, [](TComponent* child, TComponent* parent) {
-            static_cast<TControl*>(child)->SetParent(static_cast<TWinControl*>(parent));
-        });
-        form->ShowForm();
-        Pump();
-        for (int i = 0; i < form->ComponentCount(); ++i)
-            if (auto* m = dynamic_cast<TMemo*>(form->Components(i))) memo = m;
-        ASSERT_NE(memo, nullptr);
-    }
+    static void SetUpTestSuite() { form = NewPaneForm(memo); }
     static void TearDownTestSuite() {
         delete form;
         form = nullptr;
         memo = nullptr;
     }
+    void SetUp() override { ASSERT_NE(memo, nullptr); }
 
     static TForm* form;
     static TMemo* memo;
@@ -238,5 +200,7 @@ TEST_F(LaidOutPane, DrawsLowerCaseCyrillicUpright) {
                                                     << cell.Picture();
     }
 }
+
+TEST_F(LaidOutPane, ShowsEachLineOfTheReferenceTextsUnwrapped) { ExpectNoLineWraps(memo); }
 
 }  // namespace
