@@ -19,14 +19,18 @@ struct State {
 
 bool Down(int vk) { return GetKeyState(vk) < 0; }
 
-void Translate(MSG& m) {
-    if (std::find(state.fields.begin(), state.fields.end(), m.hwnd) == state.fields.end()) return;
+// Gives `m`, a character for one of the fields, the Russian layout's
+// character; true when that changed it.
+bool Translate(MSG& m) {
+    if (std::find(state.fields.begin(), state.fields.end(), m.hwnd) == state.fields.end()) return false;
     const unsigned scan = (m.lParam >> 16) & 0xFF;
     const bool extended = (m.lParam >> 24) & 1;
     const char16_t c =
         russian_layout::Translate(char16_t(m.wParam), scan, extended, Down(VK_SHIFT), GetKeyState(VK_CAPITAL) & 1,
                                   Down(VK_CONTROL) || Down(VK_MENU));
+    const bool changed = c != char16_t(m.wParam);
     m.wParam = WPARAM(c);
+    return changed;
 }
 
 void KeyMessage(const MSG& m) {
@@ -48,6 +52,9 @@ LRESULT CALLBACK QueueHook(int code, WPARAM removal, LPARAM lParam) {
                 break;
             case WM_CHAR:
                 if (state.toggle.On()) Translate(m);
+                break;
+            case WM_DEADCHAR:  // an accent key of the Latin layout (^ of AZERTY) is a letter here
+                if (state.toggle.On() && Translate(m)) m.message = WM_CHAR;
                 break;
         }
     }

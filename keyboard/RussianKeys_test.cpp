@@ -116,6 +116,17 @@ TEST_F(RussianKeys, ACyrillicLetterAndTheDigitsComeAsTheyAre) {
     EXPECT_EQ(TextOf(field), L"ж5 -");
 }
 
+TEST_F(RussianKeys, AnAccentKeyOfTheLatinLayoutGivesItsRussianLetter) {
+    // AZERTY: the key right of P is the circumflex accent, х in the Russian layout.
+    PostMessageW(field, WM_DEADCHAR, L'^', KeyData(0x1A, false));
+    Pump();
+    EXPECT_EQ(TextOf(field), L"х");
+    // In other windows it stays an accent waiting for its letter.
+    PostMessageW(other, WM_DEADCHAR, L'^', KeyData(0x1A, false));
+    Pump();
+    EXPECT_EQ(TextOf(other), L"");
+}
+
 TEST_F(RussianKeys, LeftAltShiftTogglesTheEmulationOffAndOn) {
     LeftAltShift(field);
     EXPECT_FALSE(russian_keys::Emulating());
