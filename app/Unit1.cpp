@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "directory/Directory.h"
+#include "keyboard/RussianKeys.h"
 #include "vcl/FormReader.h"
 #include "vcl/Memo.h"
 
@@ -101,6 +102,8 @@ void TForm1::FormCreate(TObject*) {
 void TForm1::FormActivate(TObject*) {
     // The Russian layout; a system without it simply keeps its own.
     Seams.LoadLayout("00000419", KLF_ACTIVATE);
+    // Where it cannot be made the active one (Wine), the fields give the Russian letters of the keys.
+    russian_keys::EmulateUnlessRussianActive({Edit1->Handle(), Edit2->Handle(), Edit3->Handle(), Edit4->Handle()});
 }
 
 void TForm1::FormMouseMove(TObject*, TShiftState Shift, int, int) {

@@ -599,11 +599,12 @@ TEST_F(MainWindow, TypingInOneGroupOfFieldsEmptiesTheOther) {
     struct Case { TEdit* TForm1::*field; WORD vk; std::vector<std::string> after; };
     const std::vector<std::string> full{"1", "NAME", "ADDR", "ORG"};
     const Case cases[] = {
-        {&TForm1::Edit4, 'X', {"1", "", "", "ORGX"}},
+        // A digit: the letter keys give Russian letters where the Russian layout is emulated.
+        {&TForm1::Edit4, '5', {"1", "", "", "ORG5"}},
         {&TForm1::Edit4, VK_BACK, {"1", "", "", "OR"}},
-        {&TForm1::Edit2, 'X', {"1", "NAMEX", "ADDR", ""}},
+        {&TForm1::Edit2, '5', {"1", "NAME5", "ADDR", ""}},
         {&TForm1::Edit3, VK_BACK, {"1", "NAME", "ADD", ""}},
-        {&TForm1::Edit1, 'X', {"1X", "NAME", "ADDR", "ORG"}},
+        {&TForm1::Edit1, '5', {"15", "NAME", "ADDR", "ORG"}},
     };
     for (const Case& c : cases) {
         TEdit* field = form->*c.field;
