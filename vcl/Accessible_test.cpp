@@ -148,6 +148,17 @@ TListed ChildrenOf(IAccessible* a) {
     return listed;
 }
 
+// The window of an object handed back in a VARIANT (and the VARIANT cleared).
+HWND WindowIn(VARIANT& v) {
+    HWND wnd = nullptr;
+    if (v.vt == VT_DISPATCH) {
+        TRef<IAccessible> a;
+        if (SUCCEEDED(v.pdispVal->QueryInterface(IID_IAccessible, a.out()))) WindowFromAccessibleObject(a.get(), &wnd);
+    }
+    VariantClear(&v);
+    return wnd;
+}
+
 // A windowless button that counts its clicks.
 class TTestButton : public TGraphicControl {
 public:
@@ -470,6 +481,41 @@ TEST_F(Accessibility, HitTestFindsTheButtonOrTheWindowUnderAPoint) {
     WindowFromAccessibleObject(pane.get(), &wnd);
     EXPECT_EQ(wnd, memo->Handle());
     VariantClear(&onPane);
+}
+
+TEST_F(Accessibility, NavigationGoesThroughTheWindowsThenTheButtons) {
+    TRef<IAccessible> client;
+    ASSERT_NO_FATAL_FAILURE(ObjectOf(form->Handle(), OBJID_CLIENT, client));
+    const TListed listed = ChildrenOf(client.get());
+    ASSERT_EQ(listed.windows.size(), 2u);
+    ASSERT_EQ(listed.elements.size(), 2u);
+    const LONG firstButton = listed.elements[0].first, lastButton = listed.elements[1].first;
+    VARIANT v;
+    EXPECT_EQ(client->accNavigate(NAVDIR_FIRSTCHILD, Child(CHILDID_SELF), &v), S_OK);
+    EXPECT_EQ(WindowIn(v), listed.windows[0]);
+    EXPECT_EQ(client->accNavigate(NAVDIR_NEXT, Child(2), &v), S_OK);  // from the last window
+    EXPECT_EQ(v.vt, VT_I4);
+    EXPECT_EQ(v.lVal, firstButton);
+    EXPECT_EQ(client->accNavigate(NAVDIR_PREVIOUS, Child(firstButton), &v), S_OK);
+    EXPECT_EQ(WindowIn(v), listed.windows[1]);
+    EXPECT_EQ(client->accNavigate(NAVDIR_LASTCHILD, Child(CHILDID_SELF), &v), S_OK);
+    EXPECT_EQ(v.vt, VT_I4);
+    EXPECT_EQ(v.lVal, lastButton);
+    EXPECT_EQ(client->accNavigate(NAVDIR_NEXT, Child(lastButton), &v), S_FALSE);
+    EXPECT_EQ(v.vt, VT_EMPTY);
+}
+
+TEST_F(Accessibility, FocusOfTheFormIsItsFocusedChildWindow) {
+    TRef<IAccessible> client;
+    ASSERT_NO_FATAL_FAILURE(ObjectOf(form->Handle(), OBJID_CLIENT, client));
+    for (TWinControl* c : {static_cast<TWinControl*>(edit), static_cast<TWinControl*>(memo)}) {
+        SCOPED_TRACE(c->Name());
+        c->SetFocus();
+        Pump();
+        VARIANT v;
+        EXPECT_EQ(client->get_accFocus(&v), S_OK);
+        EXPECT_EQ(WindowIn(v), c->Handle());
+    }
 }
 
 TEST_F(Accessibility, WithoutNamesTheFormAndTheFieldAreThePlatformsOwn) {
