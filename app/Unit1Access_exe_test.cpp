@@ -78,8 +78,11 @@ protected:
         // Started in this test's folder, which holds the directory it reads.
         ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
         TFind find{pi.dwProcessId, nullptr};
-        ASSERT_TRUE(WaitFor([&] { EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&find)); return find.found != nullptr; },
-                            60000))
+        auto shown = [&] {
+            EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&find));
+            return find.found != nullptr;
+        };
+        ASSERT_TRUE(WaitFor(shown, 60000))
             << "the window did not appear";
         window = find.found;
         WaitForInputIdle(pi.hProcess, 10000);

@@ -223,7 +223,8 @@ TEST_F(ScreenReader, MainWindowListsTheElevenButtonsByNameWhereTheyAre) {
         EXPECT_EQ(client.State(it->second) & STATE_SYSTEM_UNAVAILABLE, 0);
         POINT origin{b.control->Left(), b.control->Top()};
         ClientToScreen(form->Handle(), &origin);
-        EXPECT_THAT(client.Location(it->second), ElementsAre(origin.x, origin.y, b.control->Width(), b.control->Height()));
+        EXPECT_THAT(client.Location(it->second),
+                    ElementsAre(origin.x, origin.y, b.control->Width(), b.control->Height()));
     }
     // The pane, the fields and the labels are listed as before.
     EXPECT_THAT(children.windows,

@@ -69,12 +69,17 @@ HRESULT ReturnI4(LONG value, VARIANT* out) {
 }
 
 
-// A child window as the platform describes it (its window object).
+// A window as the platform describes it (its window object).
+template <class T>
+HRESULT WindowObject(HWND wnd, REFIID iid, T** out) {
+    return AccessibleObjectFromWindow(wnd, DWORD(OBJID_WINDOW), iid, reinterpret_cast<void**>(out));
+}
+
 HRESULT ReturnWindow(HWND wnd, VARIANT* out) {
     if (!out) return E_POINTER;
     VariantInit(out);
     IDispatch* disp = nullptr;
-    const HRESULT hr = AccessibleObjectFromWindow(wnd, DWORD(OBJID_WINDOW), IID_IDispatch, reinterpret_cast<void**>(&disp));
+    const HRESULT hr = WindowObject(wnd, IID_IDispatch, &disp);
     if (FAILED(hr)) return hr;
     out->vt = VT_DISPATCH;
     out->pdispVal = disp;
@@ -336,7 +341,7 @@ public:
         if (!parent) return E_POINTER;
         *parent = nullptr;
         if (!Control()) return CO_E_OBJNOTCONNECTED;
-        return AccessibleObjectFromWindow(wnd_, DWORD(OBJID_WINDOW), IID_IDispatch, reinterpret_cast<void**>(parent));
+        return WindowObject(wnd_, IID_IDispatch, parent);
     }
     HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) override {
         if (!count) return E_POINTER;
@@ -409,8 +414,7 @@ public:
         if (!Children(kids)) return CO_E_OBJNOTCONNECTED;
         LONG id;
         if (!ChildId(child, id)) return E_INVALIDARG;
-        if (HWND w = kids.Window(id))
-            return AccessibleObjectFromWindow(w, DWORD(OBJID_WINDOW), IID_IDispatch, reinterpret_cast<void**>(out));
+        if (HWND w = kids.Window(id)) return WindowObject(w, IID_IDispatch, out);
         return kids.Button(id) ? S_FALSE : E_INVALIDARG;  // a button is a simple element of this object
     }
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* out) override {
@@ -541,7 +545,9 @@ private:
     struct TChildren {
         std::vector<HWND> windows;
         std::vector<TControl*> buttons;
-        HWND Window(LONG id) const { return id >= 1 && size_t(id) <= windows.size() ? windows[size_t(id - 1)] : nullptr; }
+        HWND Window(LONG id) const {
+            return id >= 1 && size_t(id) <= windows.size() ? windows[size_t(id - 1)] : nullptr;
+        }
         TControl* Button(LONG id) const {
             const LONG i = id - 1 - LONG(windows.size());
             return i >= 0 && size_t(i) < buttons.size() ? buttons[size_t(i)] : nullptr;
@@ -569,7 +575,7 @@ private:
         if (!ChildId(child, id)) return E_INVALIDARG;
         if (HWND w = kids.Window(id)) {
             IAccessible* a = nullptr;
-            HRESULT hr = AccessibleObjectFromWindow(w, DWORD(OBJID_WINDOW), IID_IAccessible, reinterpret_cast<void**>(&a));
+            HRESULT hr = WindowObject(w, IID_IAccessible, &a);
             if (FAILED(hr)) return hr;
             VARIANT self;
             self.vt = VT_I4;
