@@ -4,6 +4,7 @@
 #include <oleacc.h>
 #include <ole2.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Forms.h"
