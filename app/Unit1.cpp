@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "Unit1Access.h"
 #include "directory/Directory.h"
 #include "keyboard/RussianKeys.h"
 #include "vcl/FormReader.h"
@@ -16,6 +17,7 @@ void RegisterTForm1() {
     RegisterDravoltPack();
     // Created by the application, never by a description: no factory.
     if (!registry.Find("TForm1")) registry.Register("TForm1", "TForm", nullptr);
+    InstallMainWindowAccessibleNames();
 }
 
 TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) { ReadLayout(LoadFormResource(L"TFORM1")); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "Accessible.h"
 #include "Forms.h"
 #include "Win1251.h"
 
@@ -840,6 +841,7 @@ bool TWinControl::RouteMouse(TMessage& m) {
 }
 
 void TWinControl::WndProc(TMessage& m) {
+    if (AccessibleMessage(*this, m)) return;
     switch (m.Msg) {
     case WM_PAINT:
         if (defWndProc_ == DefWindowProcW) {

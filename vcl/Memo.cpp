@@ -6,6 +6,7 @@
 
 #include <windowsx.h>
 
+#include "vcl/Accessible.h"
 #include "vcl/Win1251.h"
 
 namespace {
@@ -175,6 +176,7 @@ void TMemo::TextChanged() {
     UpdateScrollBar();
     UpdateCaret();
     Invalidate();
+    AccessibleValueChanged(*this);
 }
 
 // --- scrolling ---------------------------------------------------------------
