@@ -1,6 +1,7 @@
 #pragma once
 // The directory: the lines of tel.txt held in one fixed table, read once at
-// start-up and only read afterwards.
+// start-up and only read afterwards. What makes the search fast is the
+// search's own (search/), built from this table.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,7 +15,8 @@ inline constexpr char KindSubscriber = '\xCA';    // К
 inline constexpr char KindOrganization = '\xCE';  // О
 
 // Read-only view of the table. Slots are 1-based; a slot outside
-// 1..MaxDirLines, or never filled, reads as an empty string.
+// 1..MaxDirLines, or never filled, reads as an empty string. The text of a
+// filled slot may be read up to ReadSlack - 1 bytes past its end (common/Isa.h).
 class TDirLines {
 public:
     std::string_view operator[](int32_t slot) const noexcept;
@@ -43,6 +45,10 @@ void LoadDirectoryFromBytes(std::string_view bytes);
 
 // Back to the state at process start: every slot empty, DirLineCount 0.
 void ResetDirectory();
+
+// Changes whenever the table does (each load begun, each reset): whatever was
+// built from the table under another value is stale. The search's one hand-over.
+uint32_t DirLoadGeneration() noexcept;
 
 // The message of the error raised when the file holds more entries than the
 // table (Windows-1251).

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Directory.h"
-#include "Exceptions.h"
+#include "../common/Exceptions.h"
 #include "LineRules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Directory.h"
-#include "Exceptions.h"
+#include "../common/Exceptions.h"
 #include "LineRules.h"
 
 #ifdef _WIN32
@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <thread>
+#include "PipeLoad_test.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -252,19 +252,11 @@ TEST_F(LoadDirectoryTest, FolderNamedTelTxtIsRefusedAsThePlatformAnswers) {
 // A pipe has no size to plan the room by: the loader must grow it as lines
 // come in and still give the same table.
 TEST_F(LoadDirectoryTest, SourceOfUnknownSizeLoadsTheSame) {
-    TempDir dir;
     std::string bytes;
     for (int i = 0; i < 3000; ++i)
         bytes += "12-34-5" + std::to_string(i % 10) + " \xCA STREET " + std::to_string(i) +
                  " NAME N.N.\r\n" + (i % 7 ? "" : "34-56-78 \xCE SCHOOL 5 MAIN 1\r\n");
-    const fs::path fifo = dir / "tel.txt";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::thread writer([&] {
-        std::ofstream f(fifo, std::ios::binary);
-        f.write(bytes.data(), std::streamsize(bytes.size()));
-    });
-    LoadDirectoryFrom(fifo.string());
-    writer.join();
+    ASSERT_TRUE(LoadDirectoryThroughPipe(bytes));
     EXPECT_EQ(Loaded(), ReferenceLines(bytes));
 }
 #endif

@@ -35,8 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* names[3];
     const int available = kvscan::AvailableScans(scans, names);
     for (int variant = 0; variant < available; ++variant) {
-        kvscan::ActiveScan = scans[variant];
-        if (SearchDirectory(q, hits) != expectedMode || hits != expected) std::abort();
+        if (SearchDirectory(q, hits, scans[variant]) != expectedMode || hits != expected) std::abort();
     }
     return 0;
 }

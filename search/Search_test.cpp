@@ -13,10 +13,7 @@
 #include "Scan.h"
 
 #ifndef _WIN32
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <thread>
+#include "PipeLoad_test.h"
 #endif
 
 namespace {
@@ -39,9 +36,12 @@ std::string Join(const std::vector<std::string>& lines) {
     return bytes;
 }
 
+// The build of the block scan the searches of a test run (none: the best).
+kvscan::TScanFn scanBuild = nullptr;
+
 std::vector<int32_t> Find(const THistoryRec& q, TSearchMode* mode = nullptr) {
     std::vector<int32_t> hits{-5, 99};  // the search must clear what was there
-    TSearchMode m = SearchDirectory(q, hits);
+    TSearchMode m = SearchDirectory(q, hits, scanBuild);
     if (mode) *mode = m;
     return hits;
 }
@@ -310,14 +310,13 @@ std::string RandomField(std::mt19937& rng, const std::vector<std::string>& lines
     }
 }
 
-// The builds of the block scan this processor can run; the one the search
-// had chosen is put back however a test ends.
+// The builds of the block scan this processor can run; the searches go back
+// to the best however a test ends.
 struct TScanBuilds {
     kvscan::TScanFn scans[3];
     const char* names[3];
     int available = kvscan::AvailableScans(scans, names);
-    kvscan::TScanFn chosen = kvscan::ActiveScan;
-    ~TScanBuilds() { kvscan::ActiveScan = chosen; }
+    ~TScanBuilds() { scanBuild = nullptr; }
 };
 
 }  // namespace
@@ -328,7 +327,7 @@ TEST_F(SearchTest, AgreesWithThePlainRenderingOnRandomDirectories) {
     TScanBuilds builds;
     for (int variant = 0; variant < builds.available; ++variant) {
         SCOPED_TRACE(builds.names[variant]);
-        kvscan::ActiveScan = builds.scans[variant];
+        scanBuild = builds.scans[variant];
         std::mt19937 rng(20240611);
         std::vector<int32_t> hits;
         long long compared = 0, hitsSeen = 0;
@@ -345,7 +344,7 @@ TEST_F(SearchTest, AgreesWithThePlainRenderingOnRandomDirectories) {
                               RandomField(rng, table), rng() % 3 ? "" : RandomField(rng, table)};
                 TSearchMode expectedMode;
                 const auto expected = naive::Search(table, q, expectedMode);
-                const TSearchMode mode = SearchDirectory(q, hits);
+                const TSearchMode mode = SearchDirectory(q, hits, scanBuild);
                 ASSERT_EQ(mode, expectedMode);
                 ASSERT_EQ(hits, expected)
                     << "directory " << dir << " query '" << q.Phone << "' '" << q.FullName
@@ -382,7 +381,7 @@ TEST_F(SearchTest, HitsAtEveryPlaceOfTheScanBlocksAreReportedOnceEach) {
     TScanBuilds builds;
     for (int variant = 0; variant < builds.available; ++variant) {
         SCOPED_TRACE(builds.names[variant]);
-        kvscan::ActiveScan = builds.scans[variant];
+        scanBuild = builds.scans[variant];
         for (const char* text : {"Q", "QQ", "QQQ", "QQQQQ", "WQQQQQW", " Q"}) {
             SCOPED_TRACE(text);
             const THistoryRec q{"", "", "", text};
@@ -405,18 +404,7 @@ TEST_F(SearchTest, DirectoryReadFromAPipeIsSearchedAlike) {
         if (i % 5 == 0) lines.push_back("34-56-78 " + O + " SCHOOL " + std::to_string(i) + " MAIN 1");
     }
     const std::string bytes = Join(lines);
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("kvsearch-fifo-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    const auto fifo = dir / "tel.txt";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::thread writer([&] {
-        std::ofstream f(fifo, std::ios::binary);
-        f.write(bytes.data(), std::streamsize(bytes.size()));
-    });
-    LoadDirectoryFrom(fifo.string());
-    writer.join();
-    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(LoadDirectoryThroughPipe(bytes));
 
     const THistoryRec queries[] = {{"", "NAME12", "", ""}, {"", "", "STREET 39", ""},
                                    {"", "", "", "SCHOOL 39"}, {"5 ", "", "", ""}};

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "../directory/Exceptions.h"
+#include "../common/Exceptions.h"
 
 // "Cannot create file %s": the file, or its replacement, cannot be made.
 class EFCreateError : public Exception {
