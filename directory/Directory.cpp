@@ -97,8 +97,8 @@ uint32_t Append(const char* s, size_t size) {
 
 // Splits the byte stream into lines and fills the table: a line becomes an
 // entry in slot n when it is longer than 10 characters (measured before the
-// cut), and a line that begins while all slots are taken ends the load, even
-// one that would be dropped.
+// cut); such a line met when all slots are taken ends the load, and the load
+// reports that it was left out.
 class TLineLoader {
 public:
     // sizeHint: the bytes to be read, if known, so that the table gets its
@@ -137,10 +137,6 @@ public:
                 }
             }
             if (!lineOpen_) {
-                if (n_ > MaxDirLines) {
-                    full_ = true;
-                    return false;
-                }
                 lineOpen_ = true;
                 kept_ = 0;
                 length_ = 0;
@@ -148,7 +144,16 @@ public:
             const char* cr = NextCr(p, end);
             const char* stop = cr ? cr : end;
             const size_t piece = size_t(stop - p);
-            if (cr && length_ == 0) {
+            if (n_ > MaxDirLines) {
+                // Every slot is taken: a line that would be accepted is left
+                // out, which ends the load; a shorter one is dropped as ever.
+                length_ += piece;
+                if (length_ >= uint64_t(MinDirLineLength)) {
+                    full_ = true;
+                    return false;
+                }
+                if (cr) lineOpen_ = false;
+            } else if (cr && length_ == 0) {
                 // The whole line lies here: take it from where it is.
                 length_ = piece;
                 EndLine(p, std::min(piece, size_t(MaxDirLineLength)));
@@ -172,13 +177,14 @@ public:
         return !ctrlZ;
     }
 
-    // The physical end of the file (or a Ctrl-Z) was reached, or the table
-    // is full.
+    // The physical end of the file (or a Ctrl-Z) was reached, or a line was
+    // left out.
     void Finish() {
         if (lineOpen_ && !full_) EndLine(line_, kept_);
         std::memset(Table.Bytes.get() + Table.Size, 0, ReadSlack);
     }
 
+    // A line that would have been accepted was left out.
     bool Full() const { return full_; }
     int32_t Next() const { return n_; }
 

@@ -32,9 +32,10 @@ extern int32_t DirLineCount;
 // Reads "tel.txt" in the current directory into the table.
 // Raises EInOutError ("File not found", "File access denied",
 // "I/O error N" with the platform's error code); a failure before the
-// count is set leaves DirLineCount 0. More lines than the table holds keep
-// the first MaxDirLines, set DirLineCount to MaxDirLines + 1 and raise
-// Exception with DirectoryTruncatedMessage.
+// count is set leaves DirLineCount 0. More entries than the table holds
+// keep the first MaxDirLines, set DirLineCount to MaxDirLines + 1 and raise
+// Exception with DirectoryTruncatedMessage; lines after a full table that
+// would be dropped anyway (short or blank) are no reason for it.
 void LoadDirectory();
 
 // The same from another file name (UTF-8), for tests and tools.

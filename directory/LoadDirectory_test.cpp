@@ -302,24 +302,39 @@ TEST_F(LoadDirectoryTest, FullTableLoadsWithoutError) {
     EXPECT_EQ(DirLines[MaxDirLines], "00200000 \xCA entry");
 }
 
-// One line more than the table holds, even a short one that would be
-// dropped, keeps the first 200,000 and reports it.
-TEST_F(LoadDirectoryTest, MoreLinesThanTheTableKeepTheFirstAndReportIt) {
+// An entry more than the table holds keeps the first 200,000 and reports
+// it; what follows a full table that would be dropped anyway (short or blank
+// lines) is no loss and no reason for the message.
+TEST_F(LoadDirectoryTest, MoreEntriesThanTheTableKeepTheFirstAndReportOnlyALoss) {
     TempDir dir;
     const std::string full = Entries(MaxDirLines);
-    const std::string tails[] = {Entries(3), "short\r\n", "\r\n"};
-    for (const std::string& tail : tails) {
-        WriteFile(dir / "tel.txt", full + tail);
+    struct Tail {
+        const char* name;
+        std::string bytes;
+        bool reported;
+    };
+    const Tail tails[] = {
+        {"ThreeEntries", Entries(3), true},
+        {"ShortLine", "short\r\n", false},
+        {"BlankLine", "\r\n", false},
+        {"BlankLinesAndTenCharacters", "\r\n\r\n0123456789", false},
+        {"ShortLinesThenAnEntry", "short\r\n\r\n" + Entries(1), true},
+        {"ElevenCharactersAtTheEnd", "01234567890", true},
+        {"EntryAfterCtrlZ", "\r\n\x1A" + Entries(1), false},
+    };
+    for (const Tail& tail : tails) {
+        WriteFile(dir / "tel.txt", full + tail.bytes);
         for (bool fromFile : {false, true}) {
-            SCOPED_TRACE(fromFile ? "file" : "bytes");
+            SCOPED_TRACE(std::string(tail.name) + (fromFile ? " file" : " bytes"));
             ResetDirectory();
             try {
                 if (fromFile) LoadDirectoryFrom((dir / "tel.txt").string());
-                else LoadDirectoryFromBytes(full + tail);
-                ADD_FAILURE() << "no error";
+                else LoadDirectoryFromBytes(full + tail.bytes);
+                EXPECT_FALSE(tail.reported) << "no error";
             } catch (const EInOutError&) {
                 ADD_FAILURE() << "reported as an I/O error";
             } catch (const Exception& e) {
+                EXPECT_TRUE(tail.reported) << "reported although nothing was left out";
                 EXPECT_EQ(e.Message(), DirectoryTruncatedMessage);
             }
             EXPECT_EQ(DirLineCount, MaxDirLines + 1);
