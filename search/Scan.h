@@ -35,6 +35,9 @@ struct TScanJob {
     uint32_t Size = 0;           // bytes of the pieces
     const char* Text = nullptr;  // the query text: no CR in it
     uint32_t TextSize = 0;       // at least 1
+    // The KMP borders of the text (Kmp.h), TextSize + 1 entries: the scan
+    // falls back on them where comparing from each candidate would cost more.
+    const int32_t* Borders = nullptr;
     // If set, each place where the text occurs must also pass this to count.
     const TPlaceTest* Place = nullptr;
     // A piece that holds the text is kept when (Bits[piece] & Need) == Need

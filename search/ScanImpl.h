@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "../common/Isa.h"
+#include "Kmp.h"
 #include "Scan.h"
 
 namespace kvscan {
@@ -18,18 +19,42 @@ using kvisa::BlockBytes;
 using kvisa::Ctz;
 using kvisa::Ones;
 using kvisa::TMask;
+using kvsearch::KmpEach;
 
-// Keeps the candidate starts in m whose inner bytes 2..n-3 match too (the
-// block filter has already compared bytes 0, 1, n-2 and n-1).
-inline TMask VerifyInner(const char* b, TMask m, const char* text, size_t n) {
+// Keeps the candidate starts in m (below count) whose inner bytes 1..n-2
+// match too (the block filter has already compared bytes 0 and n-1, and two
+// of the inner ones). With oneEach, a start that matches drops the later ones of its piece
+// (up to the next CR in C): one is enough to report the piece. Past a budget
+// of compared bytes the block's starts come from KMP instead, so that no
+// block costs more than a few times the bytes it covers.
+inline TMask VerifyInner(const char* b, TMask m, TMask C, size_t count, const TScanJob& job,
+                         bool oneEach) {
+    const char* const text = job.Text;
+    const size_t n = job.TextSize;
+    const TMask candidates = m;
     TMask keep = m;
+    size_t budget = 4 * BlockBytes;
     for (; m; m &= m - 1) {
-        const char* at = b + Ctz(m);
-        for (size_t i = 2; i + 2 < n; ++i)
-            if (at[i] != text[i]) {
-                keep &= ~(m & (0 - m));
-                break;
-            }
+        const unsigned bit = Ctz(m);
+        const char* at = b + bit;
+        size_t i = 1;
+        while (i + 1 < n && at[i] == text[i]) ++i;
+        if (i + 1 < n) {
+            keep &= ~(m & (0 - m));
+        } else if (oneEach) {
+            const TMask past = ~((TMask(2) << bit) - 1);  // the starts after this one
+            const TMask after = C & past;                 // and the CRs
+            m &= ~(past & (after ? (after & (0 - after)) - 1 : ~TMask(0)));
+        }
+        if (budget <= i) {
+            TMask found = 0;
+            KmpEach(b, count, text, n, job.Borders, [&](size_t start) {
+                found |= TMask(1) << start;
+                return true;
+            });
+            return found & candidates;
+        }
+        budget -= i;
     }
     return keep;
 }
@@ -47,7 +72,13 @@ size_t ScanBlocks(const TScanJob& job) {
     const size_t starts = size - n + 1;  // offsets where the text may begin
     const char* const text = job.Text;
     const typename Isa::Byte cr('\r');
-    const size_t at[4] = {0, n - 1, K > 2 ? 1 : 0, K > 3 ? n - 2 : 0};
+    // The first, the last, the next-to-last byte and, for the third, the
+    // first that differs from the first byte (a text like AAAAB...AAA must
+    // not make every A of a line a candidate).
+    size_t differs = 1;
+    while (K > 3 && differs + 3 < n && text[differs] == text[0]) ++differs;
+    if (K > 3 && text[differs] == text[0]) differs = 1;
+    const size_t at[4] = {0, n - 1, K > 2 ? differs : 0, K > 3 ? n - 2 : 0};
     const typename Isa::Byte bytes[4] = {typename Isa::Byte(text[at[0]]),
                                          typename Isa::Byte(text[at[1]]),
                                          typename Isa::Byte(text[at[2]]),
@@ -65,8 +96,9 @@ size_t ScanBlocks(const TScanJob& job) {
         TMask M = 0;
         if (base < starts) {
             M = Isa::template Starts<K>(b, at, bytes);
-            if (starts - base < size_t(BlockBytes)) M &= (TMask(1) << (starts - base)) - 1;
-            if (K == 4 && n > 4 && M) M = VerifyInner(b, M, text, n);
+            const size_t count = starts - base < size_t(BlockBytes) ? starts - base : size_t(BlockBytes);
+            if (count < size_t(BlockBytes)) M &= (TMask(1) << count) - 1;
+            if (K == 4 && n > 4 && M) M = VerifyInner(b, M, C, count, job, !Verified);
             if constexpr (Verified) {
                 for (TMask m = M; m; m &= m - 1) {
                     const unsigned bit = Ctz(m);

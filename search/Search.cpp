@@ -38,10 +38,12 @@ bool PhoneTest(int32_t slot, const TNeedle& P) {
 // Runs the scan over a copy; the kept pieces' slots become the hits.
 void ScanCopy(TSearchIndex& x, kvscan::TScanJob& job, const kvsearch::TCopy& copy,
               std::string_view text, const TQuery& q, std::vector<int32_t>& hits) {
+    const TNeedle needle(text);
     job.Data = copy.Data();
     job.Size = copy.Size;
     job.Text = text.data();
     job.TextSize = uint32_t(text.size());
+    job.Borders = needle.Borders();
     job.Out = x.HitRoom;
     hits.assign(x.HitRoom, x.HitRoom + q.scan(job));
 }
@@ -240,11 +242,14 @@ TSearchMode SearchDirectory(const THistoryRec& rec, std::vector<int32_t>& hits,
     q.blankP = q.P == " ";
     q.blankN = q.N == " ";
     q.blankA = q.A == " ";
-    // No line holds a CR, so a text with one is found nowhere; the copies
-    // rely on that.
-    const auto hasCr = [](std::string_view t) { return t.find('\r') != std::string_view::npos; };
-    if (hasCr(q.P) || (mode == TSearchMode::Subscriber && (hasCr(q.N) || hasCr(q.A))) ||
-        (mode == TSearchMode::Organization && hasCr(q.O)) || q.last < 1)
+    // Every text of the mode must occur in the line. No line holds a CR or
+    // is longer than MaxDirLineLength, so a text with a CR or a longer one is
+    // found nowhere; the copies and the needles rely on that.
+    const auto never = [](std::string_view t) {
+        return t.size() > size_t(MaxDirLineLength) || t.find('\r') != std::string_view::npos;
+    };
+    if (never(q.P) || (mode == TSearchMode::Subscriber && (never(q.N) || never(q.A))) ||
+        (mode == TSearchMode::Organization && never(q.O)) || q.last < 1)
         return mode;
     switch (mode) {
     case TSearchMode::Phone: SearchPhone(q, hits); break;

@@ -418,3 +418,60 @@ TEST_F(SearchTest, DirectoryReadFromAPipeIsSearchedAlike) {
     }
 }
 #endif
+
+// Repetitive texts in repetitive lines: where comparing from every candidate
+// would cost the text's length per start, the searches fall back on a
+// single pass; the hits must stay those of the rules, for texts that match
+// and for near misses, in every mode and every build of the scan.
+TEST_F(SearchTest, RepetitiveTextsInRepetitiveLinesAgreeWithThePlainRendering) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 120; ++i) {
+        const std::string head = i % 3 ? "12-34-56 " + O + " " : "12-34-56 " + K + " ";
+        std::string body(size_t(1 + (i * 37) % 119), 'A');
+        if (i % 4 == 1) body[body.size() / 2] = 'B';
+        if (i % 5 == 2) body += " A A.";
+        lines.push_back((head + body).substr(0, 130));
+    }
+    LoadDirectoryFromBytes(Join(lines));
+    std::vector<std::string> texts;
+    for (size_t m : {5, 17, 40, 64, 65, 100, 118, 125}) {
+        texts.push_back(std::string(m, 'A'));
+        std::string miss(m, 'A');
+        miss[m / 2] = 'B';
+        texts.push_back(miss);
+        texts.push_back(std::string(m, 'A') + "C");
+        texts.push_back("B" + std::string(m, 'A'));
+    }
+    TScanBuilds builds;
+    for (int variant = 0; variant < builds.available; ++variant) {
+        SCOPED_TRACE(builds.names[variant]);
+        scanBuild = builds.scans[variant];
+        for (const std::string& t : texts) {
+            SCOPED_TRACE(t);
+            for (const THistoryRec& q : {THistoryRec{"", "", "", t}, THistoryRec{t, "", "", "A"},
+                                         THistoryRec{"", t, "", ""}, THistoryRec{"", "", t, ""},
+                                         THistoryRec{"", "", t + " A", ""}}) {
+                TSearchMode mode;
+                EXPECT_EQ(Find(q), naive::Search(lines, q, mode));
+            }
+        }
+    }
+}
+
+// No line is longer than 130 characters: a longer text is found nowhere,
+// however much of it every line holds.
+TEST_F(SearchTest, TextsLongerThanAnyLineFindNothing) {
+    const std::string line = "12-34-56 " + O + " " + std::string(119, 'A');
+    LoadDirectoryFromBytes(Join({line, line}));
+    ASSERT_EQ(Find({"", "", "", std::string(119, 'A')}), (std::vector<int32_t>{1, 2}));
+    for (size_t n : {131, 30000}) {
+        const std::string t(n, 'A');
+        for (const THistoryRec& q : {THistoryRec{"", "", "", t}, THistoryRec{t, "", "", ""},
+                                     THistoryRec{t, "", "", "A"}, THistoryRec{"", t, "", ""},
+                                     THistoryRec{"", "", t, ""}}) {
+            TSearchMode mode;
+            EXPECT_TRUE(Find(q, &mode).empty()) << n;
+            EXPECT_NE(mode, TSearchMode::None);
+        }
+    }
+}
