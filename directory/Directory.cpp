@@ -209,6 +209,17 @@ private:
     bool full_ = false;
 };
 
+// The pieces a load reads: big reads of the file, but a buffer small enough
+// to stay in the cache (fresh memory is dear here: each new page costs a
+// fault); smaller pieces of bytes already in memory. The fuzz build makes
+// both tiny (KV_READ_CHUNK), so that its small inputs meet lines and breaks
+// across the edges of pieces.
+#ifdef KV_READ_CHUNK
+constexpr size_t FileChunk = KV_READ_CHUNK, MemoryChunk = KV_READ_CHUNK;
+#else
+constexpr size_t FileChunk = size_t(1) << 18, MemoryChunk = size_t(1) << 16;
+#endif
+
 [[noreturn]] void RaiseTruncated() { throw Exception(DirectoryTruncatedMessage); }
 
 }  // namespace
@@ -217,12 +228,9 @@ void LoadDirectoryFrom(const std::string& fileName) {
     DirLineCount = 0;
     kvdir::TReadFile file(fileName);
     TLineLoader loader(file.SizeHint());
-    // Big reads, but a buffer small enough to stay in the cache: fresh
-    // memory is dear here (each new page costs a fault).
-    constexpr size_t ChunkSize = size_t(1) << 18;
-    std::unique_ptr<char[]> buffer(new char[ChunkSize + ReadSlack]);
+    std::unique_ptr<char[]> buffer(new char[FileChunk + ReadSlack]);
     for (;;) {
-        const size_t got = file.Read(buffer.get(), ChunkSize);
+        const size_t got = file.Read(buffer.get(), FileChunk);
         if (got == 0 || !loader.Feed(buffer.get(), got)) break;
     }
     loader.Finish();
@@ -245,10 +253,9 @@ void LoadDirectoryFromBytes(std::string_view bytes) {
     TLineLoader loader(bytes.size());
     // The loader reads a little past the bytes it is given: hand them over
     // in pieces copied to a buffer with that room.
-    constexpr size_t ChunkSize = size_t(1) << 16;
-    std::unique_ptr<char[]> buffer(new char[ChunkSize + ReadSlack]);
-    for (size_t at = 0; at < bytes.size(); at += ChunkSize) {
-        const size_t size = std::min(ChunkSize, bytes.size() - at);
+    std::unique_ptr<char[]> buffer(new char[MemoryChunk + ReadSlack]);
+    for (size_t at = 0; at < bytes.size(); at += MemoryChunk) {
+        const size_t size = std::min(MemoryChunk, bytes.size() - at);
         std::memcpy(buffer.get(), bytes.data() + at, size);
         if (!loader.Feed(buffer.get(), size)) break;
     }

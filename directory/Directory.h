@@ -6,7 +6,13 @@
 #include <string>
 #include <string_view>
 
-inline constexpr int32_t MaxDirLines = 200000;  // slots 1..MaxDirLines
+// Slots 1..MaxDirLines. The fuzz build makes the table small
+// (KV_TABLE_LINES), so that small inputs fill it.
+#ifdef KV_TABLE_LINES
+inline constexpr int32_t MaxDirLines = KV_TABLE_LINES;
+#else
+inline constexpr int32_t MaxDirLines = 200000;
+#endif
 inline constexpr int MaxDirLineLength = 130;     // characters kept of a line
 inline constexpr int MinDirLineLength = 11;      // shorter lines are no entries
 
