@@ -227,6 +227,11 @@ constexpr size_t FileChunk = size_t(1) << 18, MemoryChunk = size_t(1) << 16;
 void LoadDirectoryFrom(const std::string& fileName) {
     DirLineCount = 0;
     kvdir::TReadFile file(fileName);
+    LoadDirectoryFrom(file);
+}
+
+void LoadDirectoryFrom(kvdir::TByteSource& file) {
+    DirLineCount = 0;
     TLineLoader loader(file.SizeHint());
     std::unique_ptr<char[]> buffer(new char[FileChunk + ReadSlack]);
     for (;;) {

@@ -47,6 +47,14 @@ void LoadDirectory();
 // The same from another file name (UTF-8), for tests and tools.
 void LoadDirectoryFrom(const std::string& fileName);
 
+// The same from any source of the file layer (FileLayer.h), for tests: an
+// EInOutError its Read raises in the middle of the load leaves DirLineCount
+// 0, as one at the open does.
+namespace kvdir {
+class TByteSource;
+}
+void LoadDirectoryFrom(kvdir::TByteSource& source);
+
 // The same rules applied to bytes already in memory (no I/O errors).
 void LoadDirectoryFromBytes(std::string_view bytes);
 

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Directory.h"
 #include "../common/Exceptions.h"
+#include "Directory.h"
+#include "FaultySource_test.h"
 #include "LineRules.h"
 
 #ifdef _WIN32
@@ -246,6 +247,31 @@ TEST_F(LoadDirectoryTest, FolderNamedTelTxtIsRefusedAsThePlatformAnswers) {
     // POSIX opens a folder for reading; the first read fails.
     ExpectIoError((dir / "tel.txt").string(), "I/O error 21", 21);
 #endif
+}
+
+// A read that fails in the middle of the file (or at its first or last
+// piece) reports the platform's error number and leaves no table, whatever
+// was loaded before.
+TEST_F(LoadDirectoryTest, ReadErrorInTheMiddleIsAnIoErrorAndLeavesTheDirectoryEmpty) {
+    TempDir dir;
+    std::string bytes;
+    for (int i = 0; i < 40000; ++i) bytes += "12-34-56 \xCA STREET " + std::to_string(i) + " N N.N.\r\n";
+    WriteFile(dir / "tel.txt", bytes);
+    for (uint64_t failAt : {uint64_t(0), uint64_t(bytes.size() / 2), uint64_t(bytes.size() - 1),
+                            uint64_t(bytes.size())}) {
+        SCOPED_TRACE(failAt);
+        LoadDirectoryFromBytes(bytes.substr(0, 1000));
+        ASSERT_GT(DirLineCount, 1);
+        TFaultyFile file((dir / "tel.txt").string(), failAt);
+        try {
+            LoadDirectoryFrom(file);
+            ADD_FAILURE() << "no error";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.Message(), "I/O error " + std::to_string(ReadFaultCode));
+            EXPECT_EQ(e.ErrorCode, ReadFaultCode);
+        }
+        EXPECT_EQ(DirLineCount, 0);
+    }
 }
 
 #ifndef _WIN32

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Directory.h"
+#include "FaultySource_test.h"
 #include "Search.h"
 #include "NaiveSearch.h"
 #include "Scan.h"
@@ -204,6 +205,34 @@ TEST_F(SearchTest, EmptyOrUnloadedDirectoryFindsNothing) {
     EXPECT_EQ(Find({"23", "", "", ""}), std::vector<int32_t>{1});
     EXPECT_ANY_THROW(LoadDirectoryFrom("no such folder/tel.txt"));
     EXPECT_TRUE(Find({"23", "", "", ""}).empty());
+}
+
+// A load that fails in the middle of the file leaves nothing to find, in
+// any mode, although the lines read before the failure are in the table.
+TEST_F(SearchTest, ReadErrorInTheMiddleOfTheLoadLeavesEverySearchEmpty) {
+    const std::vector<std::string> lines(500, Line1 + "\r\n" + Line2);
+    const std::string bytes = Join(lines);
+    const auto path = std::filesystem::temp_directory_path() / "kvsearch-fault-tel.txt";
+    {
+        std::ofstream f(path, std::ios::binary);
+        f.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    const THistoryRec queries[] = {{"45", "", "", ""}, {"", IVANOV, "", ""},
+                                   {"", "", LENINA, ""}, {"", "", "", SHKOLA},
+                                   {"2", " ", "", ""}, {"", "", "", "5"}};
+    LoadDirectoryFromBytes(bytes);
+    for (const THistoryRec& q : queries) ASSERT_FALSE(Find(q).empty()) << q.Phone << q.FullName << q.Address << q.Organization;
+    {
+        TFaultyFile file(path.string(), bytes.size() / 2);
+        EXPECT_THROW(LoadDirectoryFrom(file), EInOutError);
+    }
+    std::filesystem::remove(path);
+    ASSERT_EQ(DirLineCount, 0);
+    for (const THistoryRec& q : queries) {
+        TSearchMode mode;
+        EXPECT_TRUE(Find(q, &mode).empty());
+        EXPECT_NE(mode, TSearchMode::None);
+    }
 }
 
 // An address text may begin anywhere before the name part: in the number
