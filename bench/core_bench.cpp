@@ -1,5 +1,7 @@
 // The load and the search over a full-size directory, each search beside
-// `grep -c -F` on the same file with the same bytes, measured in one run.
+// `grep -c -F` on the same file with the same bytes, measured in one run;
+// then the worst cases of the search on a directory of one letter, each
+// beside ten times the ordinary figure it is held to.
 // The load is measured twice: repeated in this process (its memory already
 // faulted in), and as the program meets it, once in a fresh process.
 //

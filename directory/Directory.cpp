@@ -1,3 +1,5 @@
+// The line table and its loader: tel.txt split into lines by the line rules
+// (LineRules.h), the accepted ones kept one after another in one block.
 #include "Directory.h"
 
 #include <algorithm>
