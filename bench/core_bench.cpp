@@ -1,5 +1,7 @@
 // The load and the search over a full-size directory, each search beside
-// `grep -c -F` on the same file with the same bytes, measured in one run.
+// `grep -c -F` on the same file with the same bytes, measured in one run;
+// then the worst cases of the search on a directory of one letter, each
+// beside ten times the ordinary figure it is held to.
 // The load is measured twice: repeated in this process (its memory already
 // faulted in), and as the program meets it, once in a fresh process.
 //
@@ -71,6 +73,32 @@ std::vector<Query> queries = {
     {"organisation", "few", {"", "", "", "АПТЕКА № 7"}, {}, 0, -1},
     {"organisation", "many", {"", "", "", "№"}, {}, 0, -1},
 };
+
+// The worst cases: a directory of 200,000 lines of ordinary length that are
+// one letter after the number and the kind, and queries that make a naive
+// substring search compare the query's length at every byte.
+const std::string Letters = Cp1251("АААААААААААААААААААААААААААААААААААА");  // 35
+struct Adversary {
+    const char* label;
+    THistoryRec rec;
+    const char* ordinary;  // the figure it is held to (at most 10 times that)
+};
+std::vector<Adversary> adversaries = {
+    {"one letter, organisation matching every line", {"", "", "", Letters.substr(0, 20)},
+     "organisation/many"},
+    {"one letter, 30,000-character query", {"", "", "", std::string(30000, Letters[0])},
+     "organisation/few"},
+    {"one letter, query missing by one letter",
+     {"", "", "", Letters.substr(0, 10) + Cp1251("Б") + Letters.substr(0, 9)}, "organisation/few"},
+};
+
+std::string OneLetterDirectory() {
+    const std::string line = "12-34-56 " + Cp1251("О") + " " + Letters + "\r\n";
+    std::string bytes;
+    bytes.reserve(line.size() * MaxDirLines);
+    for (int i = 0; i < MaxDirLines; ++i) bytes += line;
+    return bytes;
+}
 
 long RunGrep(const std::string& text) {
     int out[2];
@@ -233,8 +261,22 @@ int main(int argc, char** argv) {
             for (auto _ : st) benchmark::DoNotOptimize(RunGrep(queries[i].grepText));
         })->Unit(benchmark::kMicrosecond)->UseRealTime();
     }
+    for (size_t i = 0; i < adversaries.size(); ++i)
+        benchmark::RegisterBenchmark(("worst " + std::to_string(i)).c_str(), [i](benchmark::State& st) {
+            static const std::string bytes = OneLetterDirectory();
+            LoadDirectoryFromBytes(bytes);
+            std::vector<int32_t> out;
+            out.reserve(MaxDirLines);
+            SearchDirectory(adversaries[i].rec, out);  // builds what the mode reads
+            for (auto _ : st) {
+                SearchDirectory(adversaries[i].rec, out);
+                benchmark::DoNotOptimize(out.data());
+            }
+            st.counters["hits"] = double(out.size());
+        })->Unit(benchmark::kMicrosecond);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
+    LoadDirectoryFrom(file);
     long firstLoadFaults = 0;
     std::vector<double> firstSearch;
     const double firstLoad = FirstLoadMs(argv[0], firstLoadFaults, firstSearch);
@@ -259,6 +301,12 @@ int main(int argc, char** argv) {
         std::printf("%-28s %6zu hits  core %.3f ms (target 1 ms)  grep -c -F %.3f ms (%ld lines)"
                     "  grep/core %.1fx\n",
                     name.c_str(), q.hits, core, grep, q.grepCount, grep / core);
+    }
+    for (size_t i = 0; i < adversaries.size(); ++i) {
+        const double worst = t("worst " + std::to_string(i));
+        const double ordinary = t(std::string("search ") + adversaries[i].ordinary);
+        std::printf("worst case, %-44s %.3f ms (target %.3f ms: 10 x %s)\n", adversaries[i].label,
+                    worst, 10 * ordinary, adversaries[i].ordinary);
     }
     benchmark::Shutdown();
     return 0;

@@ -1,11 +1,18 @@
 #pragma once
 // The directory: the lines of tel.txt held in one fixed table, read once at
-// start-up and only read afterwards.
+// start-up and only read afterwards. What makes the search fast is the
+// search's own (search/), built from this table.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-inline constexpr int32_t MaxDirLines = 200000;  // slots 1..MaxDirLines
+// Slots 1..MaxDirLines. The fuzz build makes the table small
+// (KV_TABLE_LINES), so that small inputs fill it.
+#ifdef KV_TABLE_LINES
+inline constexpr int32_t MaxDirLines = KV_TABLE_LINES;
+#else
+inline constexpr int32_t MaxDirLines = 200000;
+#endif
 inline constexpr int MaxDirLineLength = 130;     // characters kept of a line
 inline constexpr int MinDirLineLength = 11;      // shorter lines are no entries
 
@@ -14,7 +21,8 @@ inline constexpr char KindSubscriber = '\xCA';    // К
 inline constexpr char KindOrganization = '\xCE';  // О
 
 // Read-only view of the table. Slots are 1-based; a slot outside
-// 1..MaxDirLines, or never filled, reads as an empty string.
+// 1..MaxDirLines, or never filled, reads as an empty string. The text of a
+// filled slot may be read up to ReadSlack - 1 bytes past its end (common/Isa.h).
 class TDirLines {
 public:
     std::string_view operator[](int32_t slot) const noexcept;
@@ -30,19 +38,32 @@ extern int32_t DirLineCount;
 // Reads "tel.txt" in the current directory into the table.
 // Raises EInOutError ("File not found", "File access denied",
 // "I/O error N" with the platform's error code); a failure before the
-// count is set leaves DirLineCount 0. More lines than the table holds keep
-// the first MaxDirLines, set DirLineCount to MaxDirLines + 1 and raise
-// Exception with DirectoryTruncatedMessage.
+// count is set leaves DirLineCount 0. More entries than the table holds
+// keep the first MaxDirLines, set DirLineCount to MaxDirLines + 1 and raise
+// Exception with DirectoryTruncatedMessage; lines after a full table that
+// would be dropped anyway (short or blank) are no reason for it.
 void LoadDirectory();
 
 // The same from another file name (UTF-8), for tests and tools.
 void LoadDirectoryFrom(const std::string& fileName);
+
+// The same from any source of the file layer (FileLayer.h), for tests: an
+// EInOutError its Read raises in the middle of the load leaves DirLineCount
+// 0, as one at the open does.
+namespace kvdir {
+class TByteSource;
+}
+void LoadDirectoryFrom(kvdir::TByteSource& source);
 
 // The same rules applied to bytes already in memory (no I/O errors).
 void LoadDirectoryFromBytes(std::string_view bytes);
 
 // Back to the state at process start: every slot empty, DirLineCount 0.
 void ResetDirectory();
+
+// Changes whenever the table does (each load begun, each reset): whatever was
+// built from the table under another value is stale. The search's one hand-over.
+uint32_t DirLoadGeneration() noexcept;
 
 // The message of the error raised when the file holds more entries than the
 // table (Windows-1251).

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "Exceptions.h"
+#include "../common/Exceptions.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -7,21 +7,32 @@
 
 namespace kvdir {
 
-class TReadFile {
+// What the loader reads from in order: a file of the platform, or a stand-in
+// of the tests (that fails where a disk would).
+class TByteSource {
+public:
+    virtual ~TByteSource() = default;
+    // Reads up to size bytes; returns 0 at the end. Raises EInOutError on
+    // failure.
+    virtual size_t Read(char* buffer, size_t size) = 0;
+    // Raises EInOutError when the platform reports a failure.
+    virtual void Close() = 0;
+    // The bytes to be read as the platform reports them, 0 when it cannot
+    // tell.
+    virtual uint64_t SizeHint() const = 0;
+};
+
+class TReadFile final : public TByteSource {
 public:
     // Opens for reading; raises EInOutError on failure.
     explicit TReadFile(const std::string& utf8Name);
-    ~TReadFile();  // closes quietly if Close was not called
+    ~TReadFile() override;  // closes quietly if Close was not called
     TReadFile(const TReadFile&) = delete;
     TReadFile& operator=(const TReadFile&) = delete;
 
-    // Reads up to size bytes; returns 0 at the end of the file. Raises
-    // EInOutError on failure.
-    size_t Read(char* buffer, size_t size);
-    // Raises EInOutError when the platform reports a failure.
-    void Close();
-    // The file's size as the platform reports it, 0 when it cannot tell.
-    uint64_t SizeHint() const;
+    size_t Read(char* buffer, size_t size) override;
+    void Close() override;
+    uint64_t SizeHint() const override;  // the file's size
 
 private:
 #ifdef _WIN32

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "../common/Exceptions.h"
 #include "Directory.h"
-#include "Exceptions.h"
+#include "FaultySource_test.h"
 #include "LineRules.h"
 
 #ifdef _WIN32
@@ -17,7 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <thread>
+#include "PipeLoad_test.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -248,23 +249,40 @@ TEST_F(LoadDirectoryTest, FolderNamedTelTxtIsRefusedAsThePlatformAnswers) {
 #endif
 }
 
+// A read that fails in the middle of the file (or at its first or last
+// piece) reports the platform's error number and leaves no table, whatever
+// was loaded before.
+TEST_F(LoadDirectoryTest, ReadErrorInTheMiddleIsAnIoErrorAndLeavesTheDirectoryEmpty) {
+    TempDir dir;
+    std::string bytes;
+    for (int i = 0; i < 40000; ++i) bytes += "12-34-56 \xCA STREET " + std::to_string(i) + " N N.N.\r\n";
+    WriteFile(dir / "tel.txt", bytes);
+    for (uint64_t failAt : {uint64_t(0), uint64_t(bytes.size() / 2), uint64_t(bytes.size() - 1),
+                            uint64_t(bytes.size())}) {
+        SCOPED_TRACE(failAt);
+        LoadDirectoryFromBytes(bytes.substr(0, 1000));
+        ASSERT_GT(DirLineCount, 1);
+        TFaultyFile file((dir / "tel.txt").string(), failAt);
+        try {
+            LoadDirectoryFrom(file);
+            ADD_FAILURE() << "no error";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.Message(), "I/O error " + std::to_string(ReadFaultCode));
+            EXPECT_EQ(e.ErrorCode, ReadFaultCode);
+        }
+        EXPECT_EQ(DirLineCount, 0);
+    }
+}
+
 #ifndef _WIN32
 // A pipe has no size to plan the room by: the loader must grow it as lines
 // come in and still give the same table.
 TEST_F(LoadDirectoryTest, SourceOfUnknownSizeLoadsTheSame) {
-    TempDir dir;
     std::string bytes;
     for (int i = 0; i < 3000; ++i)
         bytes += "12-34-5" + std::to_string(i % 10) + " \xCA STREET " + std::to_string(i) +
                  " NAME N.N.\r\n" + (i % 7 ? "" : "34-56-78 \xCE SCHOOL 5 MAIN 1\r\n");
-    const fs::path fifo = dir / "tel.txt";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::thread writer([&] {
-        std::ofstream f(fifo, std::ios::binary);
-        f.write(bytes.data(), std::streamsize(bytes.size()));
-    });
-    LoadDirectoryFrom(fifo.string());
-    writer.join();
+    ASSERT_TRUE(LoadDirectoryThroughPipe(bytes));
     EXPECT_EQ(Loaded(), ReferenceLines(bytes));
 }
 #endif
@@ -310,24 +328,39 @@ TEST_F(LoadDirectoryTest, FullTableLoadsWithoutError) {
     EXPECT_EQ(DirLines[MaxDirLines], "00200000 \xCA entry");
 }
 
-// One line more than the table holds, even a short one that would be
-// dropped, keeps the first 200,000 and reports it.
-TEST_F(LoadDirectoryTest, MoreLinesThanTheTableKeepTheFirstAndReportIt) {
+// An entry more than the table holds keeps the first 200,000 and reports
+// it; what follows a full table that would be dropped anyway (short or blank
+// lines) is no loss and no reason for the message.
+TEST_F(LoadDirectoryTest, MoreEntriesThanTheTableKeepTheFirstAndReportOnlyALoss) {
     TempDir dir;
     const std::string full = Entries(MaxDirLines);
-    const std::string tails[] = {Entries(3), "short\r\n", "\r\n"};
-    for (const std::string& tail : tails) {
-        WriteFile(dir / "tel.txt", full + tail);
+    struct Tail {
+        const char* name;
+        std::string bytes;
+        bool reported;
+    };
+    const Tail tails[] = {
+        {"ThreeEntries", Entries(3), true},
+        {"ShortLine", "short\r\n", false},
+        {"BlankLine", "\r\n", false},
+        {"BlankLinesAndTenCharacters", "\r\n\r\n0123456789", false},
+        {"ShortLinesThenAnEntry", "short\r\n\r\n" + Entries(1), true},
+        {"ElevenCharactersAtTheEnd", "01234567890", true},
+        {"EntryAfterCtrlZ", "\r\n\x1A" + Entries(1), false},
+    };
+    for (const Tail& tail : tails) {
+        WriteFile(dir / "tel.txt", full + tail.bytes);
         for (bool fromFile : {false, true}) {
-            SCOPED_TRACE(fromFile ? "file" : "bytes");
+            SCOPED_TRACE(std::string(tail.name) + (fromFile ? " file" : " bytes"));
             ResetDirectory();
             try {
                 if (fromFile) LoadDirectoryFrom((dir / "tel.txt").string());
-                else LoadDirectoryFromBytes(full + tail);
-                ADD_FAILURE() << "no error";
+                else LoadDirectoryFromBytes(full + tail.bytes);
+                EXPECT_FALSE(tail.reported) << "no error";
             } catch (const EInOutError&) {
                 ADD_FAILURE() << "reported as an I/O error";
             } catch (const Exception& e) {
+                EXPECT_TRUE(tail.reported) << "reported although nothing was left out";
                 EXPECT_EQ(e.Message(), DirectoryTruncatedMessage);
             }
             EXPECT_EQ(DirLineCount, MaxDirLines + 1);

@@ -1,144 +1,60 @@
 #pragma once
 // The block scan itself, included by each translation unit that builds it
-// for one instruction set. Everything here has internal linkage, so code
+// for one instruction set (Scan.cpp, ScanAvx2.cpp), as a template over the
+// policies of common/Isa.h. Everything here has internal linkage, so code
 // built for a wider set can never stand in for the narrower build of the
 // same function at link time. Only builtins and plain loops: no inline
 // function of a library header is instantiated here.
 #include <cstddef>
 #include <cstdint>
 
+#include "../common/Isa.h"
+#include "Kmp.h"
 #include "Scan.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__AVX2__)
-#include <immintrin.h>
-#endif
 
 namespace kvscan {
 namespace {
 
-// A block is as wide as a general register has bits: masks of it take one
-// register (on a 32-bit processor, two would spill).
-#if defined(__x86_64__) || defined(__aarch64__)
-using TMask = uint64_t;
-#else
-using TMask = uint32_t;
-#endif
-constexpr int BlockBytes = int(sizeof(TMask) * 8);
+using kvisa::BlockBytes;
+using kvisa::Ctz;
+using kvisa::Ones;
+using kvisa::TMask;
+using kvsearch::KmpEach;
 
-inline unsigned Ctz(TMask x) {
-    return sizeof(TMask) == 8 ? unsigned(__builtin_ctzll(x)) : unsigned(__builtin_ctz(uint32_t(x)));
-}
-inline int32_t Ones(TMask x) {
-    return sizeof(TMask) == 8 ? int32_t(__builtin_popcountll(x))
-                              : int32_t(__builtin_popcount(uint32_t(x)));
-}
-
-// Two 32-bit masks as one block mask (the high one is dropped where a block
-// has only 32 bytes).
-inline TMask Join(uint32_t lo, uint32_t hi) { return TMask(lo | uint64_t(hi) << 32); }
-
-// Bit i of an Eq mask: byte p[i] is c, for i = 0..BlockBytes-1.
-struct TIsaPlain {
-    struct Byte {
-        explicit Byte(char c) : v(c) {}
-        char v;
-    };
-    static TMask Eq(const char* p, const Byte& c) {
-        TMask m = 0;
-        for (int i = 0; i < BlockBytes; ++i) m |= TMask(p[i] == c.v) << i;
-        return m;
-    }
-    // Bit i: p[i + at[j]] is c[j] for each j < K.
-    template <int K>
-    static TMask Starts(const char* p, const size_t* at, const Byte* c) {
-        TMask m = Eq(p + at[0], c[0]);
-        for (int j = 1; j < K; ++j) m &= Eq(p + at[j], c[j]);
-        return m;
-    }
-};
-
-#if defined(__SSE2__)
-struct TIsaSse2 {
-    struct Byte {
-        explicit Byte(char c) : v(_mm_set1_epi8(c)) {}
-        __m128i v;
-    };
-    static TMask Eq(const char* p, const Byte& c) {
-        const auto eq = [&](int at) {
-            return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), c.v)));
-        };
-        if constexpr (BlockBytes == 64)
-            return Join(eq(0) | eq(16) << 16, eq(32) | eq(48) << 16);
-        else
-            return TMask(eq(0) | eq(16) << 16);
-    }
-    template <int K>
-    static TMask Starts(const char* p, const size_t* at, const Byte* c) {
-        const auto chunk = [&](int from) {
-            __m128i all = _mm_cmpeq_epi8(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from + at[0])), c[0].v);
-            for (int j = 1; j < K; ++j)
-                all = _mm_and_si128(all, _mm_cmpeq_epi8(_mm_loadu_si128(
-                    reinterpret_cast<const __m128i*>(p + from + at[j])), c[j].v));
-            return uint32_t(_mm_movemask_epi8(all));
-        };
-        if constexpr (BlockBytes == 64)
-            return Join(chunk(0) | chunk(16) << 16, chunk(32) | chunk(48) << 16);
-        else
-            return TMask(chunk(0) | chunk(16) << 16);
-    }
-};
-#endif
-
-#if defined(__AVX2__)
-struct TIsaAvx2 {
-    struct Byte {
-        explicit Byte(char c) : v(_mm256_set1_epi8(c)) {}
-        __m256i v;
-    };
-    static TMask Eq(const char* p, const Byte& c) {
-        const auto eq = [&](int at) {
-            return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at)), c.v)));
-        };
-        if constexpr (BlockBytes == 64)
-            return Join(eq(0), eq(32));
-        else
-            return TMask(eq(0));
-    }
-    template <int K>
-    static TMask Starts(const char* p, const size_t* at, const Byte* c) {
-        const auto chunk = [&](int from) {
-            __m256i all = _mm256_cmpeq_epi8(
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + from + at[0])), c[0].v);
-            for (int j = 1; j < K; ++j)
-                all = _mm256_and_si256(all, _mm256_cmpeq_epi8(_mm256_loadu_si256(
-                    reinterpret_cast<const __m256i*>(p + from + at[j])), c[j].v));
-            return uint32_t(_mm256_movemask_epi8(all));
-        };
-        if constexpr (BlockBytes == 64)
-            return Join(chunk(0), chunk(32));
-        else
-            return TMask(chunk(0));
-    }
-};
-#endif
-
-// Keeps the candidate starts in m whose inner bytes 2..n-3 match too (the
-// block filter has already compared bytes 0, 1, n-2 and n-1).
-inline TMask VerifyInner(const char* b, TMask m, const char* text, size_t n) {
+// Keeps the candidate starts in m (below count) whose inner bytes 1..n-2
+// match too (the block filter has already compared bytes 0 and n-1, and two
+// of the inner ones). With oneEach, a start that matches drops the later ones of its piece
+// (up to the next CR in C): one is enough to report the piece. Past a budget
+// of compared bytes the block's starts come from KMP instead, so that no
+// block costs more than a few times the bytes it covers.
+inline TMask VerifyInner(const char* b, TMask m, TMask C, size_t count, const TScanJob& job,
+                         bool oneEach) {
+    const char* const text = job.Text;
+    const size_t n = job.TextSize;
+    const TMask candidates = m;
     TMask keep = m;
+    size_t budget = 4 * BlockBytes;
     for (; m; m &= m - 1) {
-        const char* at = b + Ctz(m);
-        for (size_t i = 2; i + 2 < n; ++i)
-            if (at[i] != text[i]) {
-                keep &= ~(m & (0 - m));
-                break;
-            }
+        const unsigned bit = Ctz(m);
+        const char* at = b + bit;
+        size_t i = 1;
+        while (i + 1 < n && at[i] == text[i]) ++i;
+        if (i + 1 < n) {
+            keep &= ~(m & (0 - m));
+        } else if (oneEach) {
+            const TMask past = ~((TMask(2) << bit) - 1);  // the starts after this one
+            const TMask after = C & past;                 // and the CRs
+            m &= ~(past & (after ? (after & (0 - after)) - 1 : ~TMask(0)));
+        }
+        if (budget <= i) {
+            TMask found = 0;
+            KmpEach(b, count, text, n, job.Borders, [&](size_t start) {
+                found |= TMask(1) << start;
+                return true;
+            });
+            return found & candidates;
+        }
+        budget -= i;
     }
     return keep;
 }
@@ -156,7 +72,13 @@ size_t ScanBlocks(const TScanJob& job) {
     const size_t starts = size - n + 1;  // offsets where the text may begin
     const char* const text = job.Text;
     const typename Isa::Byte cr('\r');
-    const size_t at[4] = {0, n - 1, K > 2 ? 1 : 0, K > 3 ? n - 2 : 0};
+    // The first, the last, the next-to-last byte and, for the third, the
+    // first that differs from the first byte (a text like AAAAB...AAA must
+    // not make every A of a line a candidate).
+    size_t differs = 1;
+    while (K > 3 && differs + 3 < n && text[differs] == text[0]) ++differs;
+    if (K > 3 && text[differs] == text[0]) differs = 1;
+    const size_t at[4] = {0, n - 1, K > 2 ? differs : 0, K > 3 ? n - 2 : 0};
     const typename Isa::Byte bytes[4] = {typename Isa::Byte(text[at[0]]),
                                          typename Isa::Byte(text[at[1]]),
                                          typename Isa::Byte(text[at[2]]),
@@ -174,13 +96,14 @@ size_t ScanBlocks(const TScanJob& job) {
         TMask M = 0;
         if (base < starts) {
             M = Isa::template Starts<K>(b, at, bytes);
-            if (starts - base < size_t(BlockBytes)) M &= (TMask(1) << (starts - base)) - 1;
-            if (K == 4 && n > 4 && M) M = VerifyInner(b, M, text, n);
+            const size_t count = starts - base < size_t(BlockBytes) ? starts - base : size_t(BlockBytes);
+            if (count < size_t(BlockBytes)) M &= (TMask(1) << count) - 1;
+            if (K == 4 && n > 4 && M) M = VerifyInner(b, M, C, count, job, !Verified);
             if constexpr (Verified) {
                 for (TMask m = M; m; m &= m - 1) {
                     const unsigned bit = Ctz(m);
                     const int32_t piece = pieceBase + Ones(C & ((TMask(1) << bit) - 1));
-                    if (!job.Verify(job.Context, b + bit, piece)) M &= ~(m & (0 - m));
+                    if (!job.Place->Counts(b + bit, piece)) M &= ~(m & (0 - m));
                 }
             }
         }
@@ -194,7 +117,7 @@ size_t ScanBlocks(const TScanJob& job) {
             const uint32_t slot = slotOf[piece];
             out[k] = int32_t(slot);
             bool keep = (bits[piece] & need) == need;
-            if constexpr (Checked) keep = keep && job.Check(job.Context, piece);
+            if constexpr (Checked) keep = keep && job.Piece->Keeps(piece);
             k += keep;
         }
         pieceBase += Ones(C);
@@ -204,10 +127,10 @@ size_t ScanBlocks(const TScanJob& job) {
 
 template <class Isa, int K>
 size_t ScanK(const TScanJob& job) {
-    if (job.Verify)
-        return job.Check ? ScanBlocks<Isa, K, true, true>(job)
+    if (job.Place)
+        return job.Piece ? ScanBlocks<Isa, K, true, true>(job)
                          : ScanBlocks<Isa, K, false, true>(job);
-    return job.Check ? ScanBlocks<Isa, K, true, false>(job) : ScanBlocks<Isa, K, false, false>(job);
+    return job.Piece ? ScanBlocks<Isa, K, true, false>(job) : ScanBlocks<Isa, K, false, false>(job);
 }
 
 template <class Isa>

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../common/Exceptions.h"
 #include "Directory.h"
 #include "NaiveSearch.h"
 #include "Scan.h"
@@ -22,7 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         f = std::string(in.substr(0, end));
         in.remove_prefix(end + 1);
     }
-    LoadDirectoryFromBytes(in);
+    try {
+        LoadDirectoryFromBytes(in);  // the fuzz build's table is small: it may fill
+    } catch (const Exception& e) {
+        if (e.Message() != DirectoryTruncatedMessage) std::abort();
+    }
     std::vector<std::string> table;
     for (int32_t i = 1; i < DirLineCount; ++i) table.emplace_back(DirLines[i]);
 
@@ -35,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* names[3];
     const int available = kvscan::AvailableScans(scans, names);
     for (int variant = 0; variant < available; ++variant) {
-        kvscan::ActiveScan = scans[variant];
-        if (SearchDirectory(q, hits) != expectedMode || hits != expected) std::abort();
+        if (SearchDirectory(q, hits, scans[variant]) != expectedMode || hits != expected) std::abort();
     }
     return 0;
 }

@@ -8,15 +8,13 @@
 #include <vector>
 
 #include "Directory.h"
+#include "FaultySource_test.h"
 #include "Search.h"
 #include "NaiveSearch.h"
 #include "Scan.h"
 
 #ifndef _WIN32
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <thread>
+#include "PipeLoad_test.h"
 #endif
 
 namespace {
@@ -39,9 +37,12 @@ std::string Join(const std::vector<std::string>& lines) {
     return bytes;
 }
 
+// The build of the block scan the searches of a test run (none: the best).
+kvscan::TScanFn scanBuild = nullptr;
+
 std::vector<int32_t> Find(const THistoryRec& q, TSearchMode* mode = nullptr) {
     std::vector<int32_t> hits{-5, 99};  // the search must clear what was there
-    TSearchMode m = SearchDirectory(q, hits);
+    TSearchMode m = SearchDirectory(q, hits, scanBuild);
     if (mode) *mode = m;
     return hits;
 }
@@ -206,6 +207,34 @@ TEST_F(SearchTest, EmptyOrUnloadedDirectoryFindsNothing) {
     EXPECT_TRUE(Find({"23", "", "", ""}).empty());
 }
 
+// A load that fails in the middle of the file leaves nothing to find, in
+// any mode, although the lines read before the failure are in the table.
+TEST_F(SearchTest, ReadErrorInTheMiddleOfTheLoadLeavesEverySearchEmpty) {
+    const std::vector<std::string> lines(500, Line1 + "\r\n" + Line2);
+    const std::string bytes = Join(lines);
+    const auto path = std::filesystem::temp_directory_path() / "kvsearch-fault-tel.txt";
+    {
+        std::ofstream f(path, std::ios::binary);
+        f.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    const THistoryRec queries[] = {{"45", "", "", ""}, {"", IVANOV, "", ""},
+                                   {"", "", LENINA, ""}, {"", "", "", SHKOLA},
+                                   {"2", " ", "", ""}, {"", "", "", "5"}};
+    LoadDirectoryFromBytes(bytes);
+    for (const THistoryRec& q : queries) ASSERT_FALSE(Find(q).empty()) << q.Phone << q.FullName << q.Address << q.Organization;
+    {
+        TFaultyFile file(path.string(), bytes.size() / 2);
+        EXPECT_THROW(LoadDirectoryFrom(file), EInOutError);
+    }
+    std::filesystem::remove(path);
+    ASSERT_EQ(DirLineCount, 0);
+    for (const THistoryRec& q : queries) {
+        TSearchMode mode;
+        EXPECT_TRUE(Find(q, &mode).empty());
+        EXPECT_NE(mode, TSearchMode::None);
+    }
+}
+
 // An address text may begin anywhere before the name part: in the number
 // area (whatever it holds), across the kind letter, or running on into the
 // name part.
@@ -310,14 +339,13 @@ std::string RandomField(std::mt19937& rng, const std::vector<std::string>& lines
     }
 }
 
-// The builds of the block scan this processor can run; the one the search
-// had chosen is put back however a test ends.
+// The builds of the block scan this processor can run; the searches go back
+// to the best however a test ends.
 struct TScanBuilds {
     kvscan::TScanFn scans[3];
     const char* names[3];
     int available = kvscan::AvailableScans(scans, names);
-    kvscan::TScanFn chosen = kvscan::ActiveScan;
-    ~TScanBuilds() { kvscan::ActiveScan = chosen; }
+    ~TScanBuilds() { scanBuild = nullptr; }
 };
 
 }  // namespace
@@ -328,7 +356,7 @@ TEST_F(SearchTest, AgreesWithThePlainRenderingOnRandomDirectories) {
     TScanBuilds builds;
     for (int variant = 0; variant < builds.available; ++variant) {
         SCOPED_TRACE(builds.names[variant]);
-        kvscan::ActiveScan = builds.scans[variant];
+        scanBuild = builds.scans[variant];
         std::mt19937 rng(20240611);
         std::vector<int32_t> hits;
         long long compared = 0, hitsSeen = 0;
@@ -345,7 +373,7 @@ TEST_F(SearchTest, AgreesWithThePlainRenderingOnRandomDirectories) {
                               RandomField(rng, table), rng() % 3 ? "" : RandomField(rng, table)};
                 TSearchMode expectedMode;
                 const auto expected = naive::Search(table, q, expectedMode);
-                const TSearchMode mode = SearchDirectory(q, hits);
+                const TSearchMode mode = SearchDirectory(q, hits, scanBuild);
                 ASSERT_EQ(mode, expectedMode);
                 ASSERT_EQ(hits, expected)
                     << "directory " << dir << " query '" << q.Phone << "' '" << q.FullName
@@ -382,7 +410,7 @@ TEST_F(SearchTest, HitsAtEveryPlaceOfTheScanBlocksAreReportedOnceEach) {
     TScanBuilds builds;
     for (int variant = 0; variant < builds.available; ++variant) {
         SCOPED_TRACE(builds.names[variant]);
-        kvscan::ActiveScan = builds.scans[variant];
+        scanBuild = builds.scans[variant];
         for (const char* text : {"Q", "QQ", "QQQ", "QQQQQ", "WQQQQQW", " Q"}) {
             SCOPED_TRACE(text);
             const THistoryRec q{"", "", "", text};
@@ -405,18 +433,7 @@ TEST_F(SearchTest, DirectoryReadFromAPipeIsSearchedAlike) {
         if (i % 5 == 0) lines.push_back("34-56-78 " + O + " SCHOOL " + std::to_string(i) + " MAIN 1");
     }
     const std::string bytes = Join(lines);
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("kvsearch-fifo-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    const auto fifo = dir / "tel.txt";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::thread writer([&] {
-        std::ofstream f(fifo, std::ios::binary);
-        f.write(bytes.data(), std::streamsize(bytes.size()));
-    });
-    LoadDirectoryFrom(fifo.string());
-    writer.join();
-    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(LoadDirectoryThroughPipe(bytes));
 
     const THistoryRec queries[] = {{"", "NAME12", "", ""}, {"", "", "STREET 39", ""},
                                    {"", "", "", "SCHOOL 39"}, {"5 ", "", "", ""}};
@@ -430,3 +447,60 @@ TEST_F(SearchTest, DirectoryReadFromAPipeIsSearchedAlike) {
     }
 }
 #endif
+
+// Repetitive texts in repetitive lines: where comparing from every candidate
+// would cost the text's length per start, the searches fall back on a
+// single pass; the hits must stay those of the rules, for texts that match
+// and for near misses, in every mode and every build of the scan.
+TEST_F(SearchTest, RepetitiveTextsInRepetitiveLinesAgreeWithThePlainRendering) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 120; ++i) {
+        const std::string head = i % 3 ? "12-34-56 " + O + " " : "12-34-56 " + K + " ";
+        std::string body(size_t(1 + (i * 37) % 119), 'A');
+        if (i % 4 == 1) body[body.size() / 2] = 'B';
+        if (i % 5 == 2) body += " A A.";
+        lines.push_back((head + body).substr(0, 130));
+    }
+    LoadDirectoryFromBytes(Join(lines));
+    std::vector<std::string> texts;
+    for (size_t m : {5, 17, 40, 64, 65, 100, 118, 125}) {
+        texts.push_back(std::string(m, 'A'));
+        std::string miss(m, 'A');
+        miss[m / 2] = 'B';
+        texts.push_back(miss);
+        texts.push_back(std::string(m, 'A') + "C");
+        texts.push_back("B" + std::string(m, 'A'));
+    }
+    TScanBuilds builds;
+    for (int variant = 0; variant < builds.available; ++variant) {
+        SCOPED_TRACE(builds.names[variant]);
+        scanBuild = builds.scans[variant];
+        for (const std::string& t : texts) {
+            SCOPED_TRACE(t);
+            for (const THistoryRec& q : {THistoryRec{"", "", "", t}, THistoryRec{t, "", "", "A"},
+                                         THistoryRec{"", t, "", ""}, THistoryRec{"", "", t, ""},
+                                         THistoryRec{"", "", t + " A", ""}}) {
+                TSearchMode mode;
+                EXPECT_EQ(Find(q), naive::Search(lines, q, mode));
+            }
+        }
+    }
+}
+
+// No line is longer than 130 characters: a longer text is found nowhere,
+// however much of it every line holds.
+TEST_F(SearchTest, TextsLongerThanAnyLineFindNothing) {
+    const std::string line = "12-34-56 " + O + " " + std::string(119, 'A');
+    LoadDirectoryFromBytes(Join({line, line}));
+    ASSERT_EQ(Find({"", "", "", std::string(119, 'A')}), (std::vector<int32_t>{1, 2}));
+    for (size_t n : {131, 30000}) {
+        const std::string t(n, 'A');
+        for (const THistoryRec& q : {THistoryRec{"", "", "", t}, THistoryRec{t, "", "", ""},
+                                     THistoryRec{t, "", "", "A"}, THistoryRec{"", t, "", ""},
+                                     THistoryRec{"", "", t, ""}}) {
+            TSearchMode mode;
+            EXPECT_TRUE(Find(q, &mode).empty()) << n;
+            EXPECT_NE(mode, TSearchMode::None);
+        }
+    }
+}

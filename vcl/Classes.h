@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "../directory/Exceptions.h"
+#include "../common/Exceptions.h"
 #include "PropValue.h"
 
 // A set of up to 32 enumerators, as the form library's set types.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "directory/Exceptions.h"
+#include "common/Exceptions.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "directory/Exceptions.h"
+#include "common/Exceptions.h"
 
 namespace {
 

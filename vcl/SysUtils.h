@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "../directory/Exceptions.h"
+#include "../common/Exceptions.h"
 #include "Win1251.h"
 
 // An error whose message names a file. The name is kept in UTF-16, as the

@@ -1,7 +1,8 @@
 #pragma once
-// The error types of the whole program. They live at the bottom layer so
-// that the directory loader, which depends on nothing, can raise them; vcl/
-// adds its own kinds by deriving from Exception.
+// The error types of the whole program, at the bottom of the layers so that
+// every folder may raise and catch them: the directory loader, which depends
+// on nothing else, raises them; vcl/ adds its own kinds by deriving from
+// Exception.
 #include <exception>
 #include <string>
 #include <utility>

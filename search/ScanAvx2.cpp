@@ -4,6 +4,6 @@
 
 namespace kvscan {
 
-size_t ScanAvx2(const TScanJob& job) { return Scan<TIsaAvx2>(job); }
+size_t ScanAvx2(const TScanJob& job) { return Scan<kvisa::TIsaAvx2>(job); }
 
 }  // namespace kvscan

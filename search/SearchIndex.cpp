@@ -1,0 +1,202 @@
+#include "SearchIndex.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace kvsearch {
+
+namespace {
+
+using Isa = kvisa::TIsaBuild;
+
+TSearchIndex index;
+
+// Kind letters in column 10 of the line, as the modes need them.
+enum : uint8_t {
+    SubscriberAt10 = 1,    // the first К of the line is in column 10
+    OrganizationAt10 = 2,  // the first О of the line is in column 10
+};
+
+struct TLineFacts {
+    uint8_t Kind = 0;
+    uint8_t FirstBlank = 0;  // 1-based, 0 when none
+    uint8_t NameStart = 0;   // 1-based, 0 when none
+};
+
+// The facts of a line s[0, len), 11 <= len <= 130; s may be read up to
+// ReadSlack - 1 bytes past len.
+TLineFacts LineFacts(const char* s, int len) {
+    TLineFacts f;
+    const char k = s[9];
+    if (k == KindSubscriber || k == KindOrganization) {
+        bool first = true;
+        for (int i = 0; i < 9; ++i) first &= s[i] != k;
+        if (first) f.Kind = k == KindSubscriber ? SubscriberAt10 : OrganizationAt10;
+    }
+    const Isa::Byte blank(' ');
+    if (len <= 64) {
+        // Most lines: one mask, and no branch that depends on the text.
+        const uint64_t m = kvisa::Eq64<Isa>(s, blank) & (~uint64_t(0) >> (64 - len));
+        f.FirstBlank = m ? uint8_t(__builtin_ctzll(m) + 1) : 0;
+        // The name part: from the next-to-last character backwards, the
+        // second blank met. The last character is never looked at.
+        uint64_t r = m & ~(uint64_t(1) << (len - 1));
+        r &= ~(uint64_t(1) << (63 - __builtin_clzll(r | 1)));  // drop the last blank
+        f.NameStart = r ? uint8_t(64 - __builtin_clzll(r)) : 0;
+        return f;
+    }
+    // The same over 64 columns a word; the words past the line's end are not
+    // read.
+    uint64_t bits[3] = {kvisa::Eq64<Isa>(s, blank), 0, 0};
+    const int words = (len + 63) / 64;
+    for (int w = 1; w < words; ++w) bits[w] = kvisa::Eq64<Isa>(s + 64 * w, blank);
+    if (len % 64) bits[words - 1] &= (uint64_t(1) << (len % 64)) - 1;
+    for (int w = 0; w < words; ++w)
+        if (bits[w]) {
+            f.FirstBlank = uint8_t(64 * w + __builtin_ctzll(bits[w]) + 1);
+            break;
+        }
+    bits[(len - 1) >> 6] &= ~(uint64_t(1) << ((len - 1) & 63));
+    int blanks = 0;
+    for (int w = words - 1; w >= 0 && blanks < 2; --w)
+        for (uint64_t m = bits[w]; m && blanks < 2;) {
+            const int top = 63 - __builtin_clzll(m);
+            m &= ~(uint64_t(1) << top);
+            if (++blanks == 2) f.NameStart = uint8_t(64 * w + top + 1);
+        }
+    return f;
+}
+
+// New room for a block, left uninitialised: only bytes written are read.
+void Reserve(TCopy& copy, size_t room) {
+    copy.Size = 0;
+    copy.Count = 0;
+    if (copy.Capacity >= room && copy.Capacity <= 2 * room) return;
+    copy.Bytes.reset(new char[room]);
+    copy.Capacity = room;
+}
+
+// Appends s[0, size) and a CR to a block whose room was reserved for it; s
+// may be read up to ReadSlack - 1 bytes past size.
+void Append(TCopy& copy, const char* s, size_t size) {
+    char* to = copy.Bytes.get() + copy.Size;
+    for (size_t i = 0; i < std::max(size, size_t(64)); i += 16) std::memcpy(to + i, s + i, 16);
+    to[size] = '\r';
+    copy.Size += uint32_t(size + 1);
+    ++copy.Count;
+}
+
+void EndCopy(TCopy& copy) { std::memset(copy.Bytes.get() + copy.Size, 0, ReadSlack); }
+
+// The bytes of a set of 256 bits.
+bool InSet(const uint32_t (&set)[8], uint8_t b) { return set[b >> 5] >> (b & 31) & 1; }
+void AddToSet(uint32_t (&set)[8], uint8_t b) { set[b >> 5] |= uint32_t(1) << (b & 31); }
+
+// The bytes in columns 1-9 of nearly every subscriber line.
+constexpr uint32_t UsualNumberArea[8] = {0, 0x03FF2001, 0, 0, 0, 0, 0, 0};  // ' ', '-', '0'-'9'
+
+// Adds the bytes of a subscriber line's columns 1-9 to NumberAreaBytes; the
+// usual ones are there from the start, so a line is only read here.
+void NoteNumberArea(uint32_t (&set)[8], const char* s) {
+    for (int i = 0; i < StreetFrom; ++i)
+        if (!InSet(UsualNumberArea, uint8_t(s[i]))) AddToSet(set, uint8_t(s[i]));
+}
+
+// A copy of one part of every subscriber line, piece for piece.
+template <class Part>
+void BuildSubscriberCopy(TSearchIndex& x, TCopy& copy, Part part) {
+    Reserve(copy, x.SubscriberBytes + ReadSlack);
+    for (int32_t piece = 0; piece < x.Subscribers.Count; ++piece) {
+        const auto slot = int32_t(x.Subscribers.Slot[piece]);
+        const auto [from, size] = part(x.NameStart[slot], DirLines.Length(slot));
+        Append(copy, DirLines[slot].data() + from, size_t(size));
+    }
+    EndCopy(copy);
+}
+
+}  // namespace
+
+TSearchIndex& CurrentIndex() {
+    if (index.Generation != DirLoadGeneration()) {
+        index.Generation = DirLoadGeneration();
+        index.KindsBuilt = index.TileBuilt = false;
+        index.AddressBuilt = index.StreetsBuilt = index.NamesBuilt = false;
+    }
+    return index;
+}
+
+void BuildKinds(TSearchIndex& x) {
+    const int32_t last = DirLineCount - 1;
+    size_t bytes = 0;
+    for (int32_t slot = 1; slot <= last; ++slot) bytes += size_t(DirLines.Length(slot)) + 1;
+    Reserve(x.Orgs, bytes + ReadSlack);
+    x.Subscribers.Count = x.Organizations.Count = 0;
+    x.SubscriberBytes = 0;
+    std::memcpy(x.NumberAreaBytes, UsualNumberArea, sizeof x.NumberAreaBytes);
+    for (int32_t slot = 1; slot <= last; ++slot) {
+        const std::string_view s = DirLines[slot];
+        const TLineFacts f = LineFacts(s.data(), int(s.size()));
+        x.FirstBlank[slot] = f.FirstBlank;
+        x.NameStart[slot] = f.NameStart;
+        if ((f.Kind & SubscriberAt10) && f.NameStart != 0) {
+            TPieces& p = x.Subscribers;
+            p.Bits[p.Count] = uint8_t(
+                (f.FirstBlank != 0 && f.FirstBlank <= 9 ? BlankInNumberArea : 0) |
+                (f.FirstBlank < f.NameStart ? BlankBeforeName : 0));
+            p.Slot[p.Count++] = uint32_t(slot);
+            x.SubscriberBytes += s.size() + 1;
+            NoteNumberArea(x.NumberAreaBytes, s.data());
+        } else if (f.Kind & OrganizationAt10) {
+            TPieces& p = x.Organizations;
+            p.Bits[p.Count] = f.FirstBlank != 0 ? HasBlank : 0;
+            p.Slot[p.Count++] = uint32_t(slot);
+            Append(x.Orgs, s.data(), s.size());
+        }
+    }
+    EndCopy(x.Orgs);
+    x.KindsBuilt = true;
+}
+
+void BuildPrefixTile(TSearchIndex& x) {
+    // The first PrefixBytes bytes of a line, zero-padded.
+    static const uint8_t keep[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const int32_t last = DirLineCount - 1;
+    alignas(16) uint8_t rows[16][PrefixBytes];
+    for (int32_t first = 1; first <= last; first += 16) {
+        for (int32_t lane = 0; lane < 16; ++lane) {
+            const int32_t slot = first + lane;
+            if (slot > last) {
+                std::memset(rows[lane], 0, PrefixBytes);
+                continue;
+            }
+            const std::string_view s = DirLines[slot];
+            const uint8_t* mask = keep + 16 - std::min(int(s.size()), 16);
+            for (int c = 0; c < PrefixBytes; ++c) rows[lane][c] = uint8_t(s.data()[c]) & mask[c];
+        }
+        Isa::Transpose16(rows, x.PrefixTile[(first - 1) / 16]);
+    }
+    x.TileBuilt = true;
+}
+
+void BuildAddressCopy(TSearchIndex& x) {
+    BuildSubscriberCopy(x, x.Address, [](int nameStart, int) { return std::pair(0, nameStart - 1); });
+    x.AddressBuilt = true;
+}
+
+void BuildStreetsCopy(TSearchIndex& x) {
+    BuildSubscriberCopy(x, x.Streets, [](int nameStart, int) {
+        return std::pair(StreetFrom, std::max(nameStart - 1 - StreetFrom, 0));
+    });
+    x.StreetsBuilt = true;
+}
+
+void BuildNamesCopy(TSearchIndex& x) {
+    BuildSubscriberCopy(x, x.Names, [](int nameStart, int len) {
+        return std::pair(nameStart - 1, len - nameStart + 1);
+    });
+    x.NamesBuilt = true;
+}
+
+}  // namespace kvsearch
