@@ -1,3 +1,6 @@
+// TMemo: font and layout, scrolling, selection, the clipboard, painting and
+// the window messages. The keys and the mouse are in MemoInput.cpp, the
+// edit-control messages in MemoEditMessages.cpp.
 #include "vcl/Memo.h"
 
 #include <algorithm>
@@ -12,7 +15,6 @@ namespace {
 
 constexpr LCID kRussianLocale = 0x0419;
 
-int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // The font's metrics as the pane needs them, measured on the screen's context.
 struct FontMetrics {
@@ -427,371 +429,88 @@ void TMemo::DrawLine(HDC dc, int line, int y, const RECT& client) {
     SetBkColor(dc, oldBk);
 }
 
-size_t TMemo::PosFromPoint(int x, int y, bool& atLineEnd) const {
-    const int line = std::clamp(topLine_ + FloorDiv(y, lineHeight_), 0, model_.LineCount() - 1);
-    const size_t pos = model_.PosAtX(line, x - Margin);
-    atLineEnd = pos == model_.LineEnd(line) && model_.WrapsAfter(line);
-    return pos;
-}
-
-namespace {
-bool IsBreak(char c) { return c == '\r' || c == '\n'; }
-bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
-}  // namespace
-
-// Ctrl+Left: to the start of this or the previous word.
-size_t TMemo::WordLeft(size_t pos) const {
-    const std::string& t = model_.Text();
-    if (pos == 0) return 0;
-    if (IsBreak(t[pos - 1])) return model_.PrevPos(pos);
-    size_t p = model_.WordAt(pos - 1).first;
-    if (IsBlankChar(t[p]) && p > 0 && !IsBreak(t[p - 1])) p = model_.WordAt(p - 1).first;
-    return p;
-}
-
-// Ctrl+Right: to the start of the next word.
-size_t TMemo::WordRight(size_t pos) const {
-    const std::string& t = model_.Text();
-    if (pos >= t.size()) return t.size();
-    if (IsBreak(t[pos])) return model_.NextPos(pos);
-    size_t p = model_.WordAt(pos).second;
-    if (p < t.size() && IsBlankChar(t[pos]) == false && IsBlankChar(t[p])) p = model_.WordAt(p).second;
-    return p;
-}
-
-void TMemo::KeyDown(uint16_t& Key, TShiftState Shift) {
-    TWinControl::KeyDown(Key, Shift);  // OnKeyDown first; it may take the key
-    if (Key == 0 || Shift.Contains(ssAlt)) return;
-    const bool shift = Shift.Contains(ssShift);
-    const bool ctrl = Shift.Contains(ssCtrl);
-    const size_t caret = model_.Caret();
-    const int line = CaretLine();
-    auto vertical = [&](int target) {
-        target = std::clamp(target, 0, model_.LineCount() - 1);
-        if (preferredX_ < 0) preferredX_ = model_.XOf(line, caret);
-        const size_t pos = model_.PosAtX(target, preferredX_);
-        const int keepX = preferredX_;
-        MoveCaret(pos, shift, pos == model_.LineEnd(target) && model_.WrapsAfter(target));
-        preferredX_ = keepX;
-    };
-    switch (Key) {
-        case VK_LEFT:
-            preferredX_ = -1;
-            if (!shift && !ctrl && model_.SelLength())
-                MoveCaret(model_.SelStart(), false);
-            else
-                MoveCaret(ctrl ? WordLeft(caret) : model_.PrevPos(caret), shift);
-            break;
-        case VK_RIGHT:
-            preferredX_ = -1;
-            if (!shift && !ctrl && model_.SelLength())
-                MoveCaret(model_.SelEnd(), false);
-            else
-                MoveCaret(ctrl ? WordRight(caret) : model_.NextPos(caret), shift);
-            break;
-        case VK_UP: vertical(line - 1); break;
-        case VK_DOWN: vertical(line + 1); break;
-        case VK_PRIOR:
-            SetTopLine(topLine_ - VisibleLines());
-            vertical(line - VisibleLines());
-            break;
-        case VK_NEXT:
-            SetTopLine(topLine_ + VisibleLines());
-            vertical(line + VisibleLines());
-            break;
-        case VK_HOME:
-            preferredX_ = -1;
-            MoveCaret(ctrl ? 0 : model_.LineStart(line), shift);
-            break;
-        case VK_END:
-            preferredX_ = -1;
-            if (ctrl)
-                MoveCaret(model_.Size(), shift);
-            else
-                MoveCaret(model_.LineEnd(line), shift, model_.WrapsAfter(line));
-            break;
-        case 'A':
-            if (ctrl) SelectAll();
-            break;
-        case 'C':
-        case VK_INSERT:
-            if (ctrl) CopyToClipboard();
-            break;
-        default: break;
-    }
-}
-
-void TMemo::MouseMsg(TMessage& m) {
-    const int x = GET_X_LPARAM(m.LParam), y = GET_Y_LPARAM(m.LParam);
-    bool atEnd = false;
-    switch (m.Msg) {
-        case WM_LBUTTONDOWN: {
-            if (!Focused() && CanFocus()) SetFocus();
-            const size_t pos = PosFromPoint(x, y, atEnd);
-            preferredX_ = -1;
-            MoveCaret(pos, (m.WParam & MK_SHIFT) != 0, atEnd);
-            SetCapture(handle_);
-            selecting_ = true;
-            break;
-        }
-        case WM_LBUTTONDBLCLK: {
-            const size_t pos = PosFromPoint(x, y, atEnd);
-            auto w = model_.WordAt(pos);
-            model_.SetSel(w.first, w.second);
-            atLineEnd_ = false;
-            UpdateCaret();
-            Invalidate();
-            break;
-        }
-        case WM_MOUSEMOVE:
-            if (selecting_) {
-                // Dragging past the top or bottom edge scrolls a line per move.
-                if (y < 0)
-                    SetTopLine(topLine_ - 1);
-                else if (y >= VisibleLines() * lineHeight_)
-                    SetTopLine(topLine_ + 1);
-                const size_t pos = PosFromPoint(x, y, atEnd);
-                if (pos != model_.Caret()) MoveCaret(pos, true, atEnd);
-            }
-            break;
-        case WM_LBUTTONUP:
-            if (selecting_) {
-                selecting_ = false;
-                if (GetCapture() == handle_) ReleaseCapture();
-            }
-            break;
-        default: break;
-    }
-}
-
-void TMemo::ScrollMsg(TMessage& m) {
-    const int visible = VisibleLines();
-    switch (LOWORD(m.WParam)) {
-        case SB_LINEUP: SetTopLine(topLine_ - 1); break;
-        case SB_LINEDOWN: SetTopLine(topLine_ + 1); break;
-        case SB_PAGEUP: SetTopLine(topLine_ - visible); break;
-        case SB_PAGEDOWN: SetTopLine(topLine_ + visible); break;
-        case SB_TOP: SetTopLine(0); break;
-        case SB_BOTTOM: SetTopLine(INT_MAX); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: {
-            // The 16-bit position of the message runs out at 65,535 lines;
-            // the scroll bar's own 32-bit tracking position does not.
-            SCROLLINFO si{};
-            si.cbSize = sizeof si;
-            si.fMask = SIF_TRACKPOS;
-            if (GetScrollInfo(handle_, SB_VERT, &si)) SetTopLine(si.nTrackPos);
-            break;
-        }
-        default: break;
-    }
-}
-
-void TMemo::WheelMsg(TMessage& m) {
-    UINT perNotch = 3;
-    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &perNotch, 0);
-    if (perNotch == 0) return;
-    const int step = perNotch == WHEEL_PAGESCROLL ? VisibleLines() : int(perNotch);
-    wheelRest_ += GET_WHEEL_DELTA_WPARAM(m.WParam);
-    const int lines = wheelRest_ * step / WHEEL_DELTA;
-    if (lines == 0) return;
-    wheelRest_ -= lines * WHEEL_DELTA / step;
-    SetTopLine(topLine_ - lines);
-}
-
-void TMemo::ContextMenu(TMessage& m) {
-    int x = GET_X_LPARAM(m.LParam), y = GET_Y_LPARAM(m.LParam);
-    if (x == -1 && y == -1) {  // from the keyboard: at the caret
-        POINT p{Margin + model_.XOf(CaretLine(), model_.Caret()), (CaretLine() - topLine_ + 1) * lineHeight_};
-        ::ClientToScreen(handle_, &p);
-        x = p.x;
-        y = p.y;
-    }
-    HMENU menu = CreatePopupMenu();
-    if (!menu) return;
-    AppendMenuW(menu, MF_STRING | (model_.SelLength() ? 0 : MF_GRAYED), CmdCopy, L"Копировать");
-    AppendMenuW(menu, MF_STRING, CmdSelectAll, L"Выделить всё");
-    const UINT cmd = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, x, y, 0, handle_, nullptr));
-    DestroyMenu(menu);
-    if (cmd) PostMessageW(handle_, WM_COMMAND, cmd, 0);
-}
-
-// The edit-control messages, answered as an edit control answers them, so
-// that code speaking to the pane as to an edit control works.
-bool TMemo::EditMessage(TMessage& m) {
-    switch (m.Msg) {
-        case EM_GETSEL: {
-            const DWORD s = DWORD(model_.SelStart()), e = DWORD(model_.SelEnd());
-            if (m.WParam) *reinterpret_cast<DWORD*>(m.WParam) = s;
-            if (m.LParam) *reinterpret_cast<DWORD*>(m.LParam) = e;
-            m.Result = (s > 0xFFFF || e > 0xFFFF) ? -1 : LRESULT(MAKELONG(s, e));
-            return true;
-        }
-        case EM_SETSEL: {
-            const int start = int(m.WParam), end = int(m.LParam);
-            if (start == -1)
-                SetSel(int(model_.Caret()), int(model_.Caret()));
-            else
-                SetSel(start, end < 0 ? int(model_.Size()) : end);
-            m.Result = 0;
-            return true;
-        }
-        case EM_LINEFROMCHAR:
-            m.Result = LineFromChar(int(m.WParam));
-            return true;
-        case EM_LINEINDEX: {
-            const int line = int(m.WParam) == -1 ? CaretLine() : int(m.WParam);
-            m.Result = (line < 0 || line >= model_.LineCount()) ? -1 : LRESULT(model_.LineStart(line));
-            return true;
-        }
-        case EM_LINELENGTH: {
-            const int index = int(m.WParam);
-            if (index == -1) {
-                // Unselected characters on the lines that hold the selection.
-                const int l1 = model_.LineFromChar(model_.SelStart()), l2 = model_.LineFromChar(model_.SelEnd());
-                m.Result = LRESULT((model_.SelStart() - model_.LineStart(l1)) +
-                                   (model_.LineEnd(l2) - std::min(model_.SelEnd(), model_.LineEnd(l2))));
-            } else if (size_t(index) > model_.Size()) {
-                m.Result = 0;
-            } else {
-                const int line = model_.LineFromChar(size_t(index));
-                m.Result = LRESULT(model_.LineEnd(line) - model_.LineStart(line));
-            }
-            return true;
-        }
-        case EM_GETLINE: {
-            const int line = int(m.WParam);
-            auto* buf = reinterpret_cast<wchar_t*>(m.LParam);
-            if (!buf || line < 0 || line >= model_.LineCount()) {
-                m.Result = 0;
-                return true;
-            }
-            const size_t room = *reinterpret_cast<const WORD*>(buf);
-            const std::wstring text = Win1251ToWide(model_.Line(line));
-            const size_t n = std::min(room, text.size());
-            std::memcpy(buf, text.data(), n * sizeof(wchar_t));
-            if (n < room) buf[n] = 0;
-            m.Result = LRESULT(n);
-            return true;
-        }
-        case EM_GETLINECOUNT: m.Result = model_.LineCount(); return true;
-        case EM_GETFIRSTVISIBLELINE: m.Result = topLine_; return true;
-        case EM_SCROLLCARET: ScrollCaretIntoView(); m.Result = TRUE; return true;
-        case EM_LINESCROLL: SetTopLine(topLine_ + int(m.LParam)); m.Result = TRUE; return true;
-        case EM_SETREADONLY: m.Result = TRUE; return true;
-        case EM_GETMODIFY:
-        case EM_CANUNDO: m.Result = 0; return true;
-        case WM_GETTEXTLENGTH: m.Result = LRESULT(model_.Size()); return true;
-        case WM_GETTEXT: {
-            auto* buf = reinterpret_cast<wchar_t*>(m.LParam);
-            const size_t room = m.WParam;
-            if (!buf || room == 0) {
-                m.Result = 0;
-                return true;
-            }
-            const std::string& t = model_.Text();
-            const size_t n = std::min(room - 1, t.size());
-            for (size_t i = 0; i < n; ++i) buf[i] = Win1251ToWideChar(static_cast<unsigned char>(t[i]));
-            buf[n] = 0;
-            m.Result = LRESULT(n);
-            return true;
-        }
-        case WM_SETTEXT: {
-            const auto* s = reinterpret_cast<const wchar_t*>(m.LParam);
-            Lines->SetText(s ? WideToWin1251(s) : std::string());
-            m.Result = TRUE;
-            return true;
-        }
-        case WM_COPY: CopyToClipboard(); m.Result = 0; return true;
-        default: return false;
-    }
-}
-
 void TMemo::WndProc(TMessage& m) {
     if (EditMessage(m)) return;
     switch (m.Msg) {
-        case WM_GETDLGCODE:
-            // Arrows and keys for the pane; Tab and Enter stay with the form.
-            m.Result = DLGC_WANTARROWS;
-            return;
-        case WM_SETFOCUS:
-            TWinControl::WndProc(m);
-            if (HandleAllocated() && CreateCaret(handle_, nullptr, 1, lineHeight_)) {
-                hasCaret_ = true;
-                UpdateCaret();
-                ShowCaret(handle_);
-            }
-            Invalidate();  // the selection shows while focused
-            return;
-        case WM_KILLFOCUS:
-            if (hasCaret_) {
-                DestroyCaret();
-                hasCaret_ = false;
-            }
-            selecting_ = false;
-            Invalidate();
-            TWinControl::WndProc(m);
-            return;
+        case WM_GETDLGCODE: m.Result = DLGC_WANTARROWS; return;  // Tab and Enter stay with the form
+        case WM_SETFOCUS: WMSetFocus(m); return;
+        case WM_KILLFOCUS: WMKillFocus(m); return;
         case WM_SIZE:
             TWinControl::WndProc(m);
             Relayout();
             return;
         case WM_PAINT:
-            if (model_.Updating()) {
-                // Suspended: nothing is drawn until the update ends.
-                PAINTSTRUCT ps;
-                BeginPaint(handle_, &ps);
-                EndPaint(handle_, &ps);
-                m.Result = 0;
-                return;
-            }
+            if (SkipSuspendedPaint(m)) return;
             break;
-        case WM_CHAR:
-            break;  // no typing; the base still reports it (OnKeyPress)
+        case WM_CHAR: break;  // no typing; the base still reports it (OnKeyPress)
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
         case WM_LBUTTONUP:
-        case WM_MOUSEMOVE:
-            MouseMsg(m);
-            break;  // the base fires the mouse events
+        case WM_MOUSEMOVE: MouseMsg(m); break;  // the base fires the mouse events
         case WM_CAPTURECHANGED:
             if (reinterpret_cast<HWND>(m.LParam) != handle_) selecting_ = false;
             break;
-        case WM_VSCROLL:
-            ScrollMsg(m);
-            m.Result = 0;
-            return;
-        case WM_MOUSEWHEEL:
-            WheelMsg(m);
-            m.Result = 0;
-            return;
-        case WM_CONTEXTMENU:
-            ContextMenu(m);
-            m.Result = 0;
-            return;
+        case WM_VSCROLL: ScrollMsg(m); m.Result = 0; return;
+        case WM_MOUSEWHEEL: WheelMsg(m); m.Result = 0; return;
+        case WM_CONTEXTMENU: ContextMenu(m); m.Result = 0; return;
         case WM_COMMAND:
-            if (m.LParam == 0 && LOWORD(m.WParam) == CmdCopy) {
-                CopyToClipboard();
-                return;
-            }
-            if (m.LParam == 0 && LOWORD(m.WParam) == CmdSelectAll) {
-                SelectAll();
-                return;
-            }
+            if (MenuCommand(m)) return;
             break;
-        case CM_FONTCHANGED:
-            TWinControl::WndProc(m);
-            MakeFont();
-            if (hasCaret_) {  // the caret follows the line height
-                DestroyCaret();
-                CreateCaret(handle_, nullptr, 1, lineHeight_);
-                UpdateCaret();
-                ShowCaret(handle_);
-            }
-            return;
+        case CM_FONTCHANGED: CMFontChanged(m); return;
         default: break;
     }
     TWinControl::WndProc(m);
+}
+
+void TMemo::WMSetFocus(TMessage& m) {
+    TWinControl::WndProc(m);
+    if (HandleAllocated() && CreateCaret(handle_, nullptr, 1, lineHeight_)) {
+        hasCaret_ = true;
+        UpdateCaret();
+        ShowCaret(handle_);
+    }
+    Invalidate();  // the selection shows while focused
+}
+
+void TMemo::WMKillFocus(TMessage& m) {
+    if (hasCaret_) {
+        DestroyCaret();
+        hasCaret_ = false;
+    }
+    selecting_ = false;
+    Invalidate();
+    TWinControl::WndProc(m);
+}
+
+// While the update is suspended nothing is drawn until it ends.
+bool TMemo::SkipSuspendedPaint(TMessage& m) {
+    if (!model_.Updating()) return false;
+    PAINTSTRUCT ps;
+    BeginPaint(handle_, &ps);
+    EndPaint(handle_, &ps);
+    m.Result = 0;
+    return true;
+}
+
+// The context menu's commands.
+bool TMemo::MenuCommand(TMessage& m) {
+    if (m.LParam != 0) return false;
+    switch (LOWORD(m.WParam)) {
+        case CmdCopy: CopyToClipboard(); return true;
+        case CmdSelectAll: SelectAll(); return true;
+        default: return false;
+    }
+}
+
+void TMemo::CMFontChanged(TMessage& m) {
+    TWinControl::WndProc(m);
+    MakeFont();
+    if (hasCaret_) {  // the caret follows the line height
+        DestroyCaret();
+        CreateCaret(handle_, nullptr, 1, lineHeight_);
+        UpdateCaret();
+        ShowCaret(handle_);
+    }
 }
 
 // --- registration ----------------------------------------------------------------

@@ -95,7 +95,23 @@ private:
     void ScrollMsg(TMessage& m);
     void WheelMsg(TMessage& m);
     void ContextMenu(TMessage& m);
+    void HorizontalKey(uint16_t key, bool shift, bool ctrl);
+    void VerticalKey(uint16_t key, bool shift);
+    // Window messages, each in its own handler.
+    void WMSetFocus(TMessage& m);
+    void WMKillFocus(TMessage& m);
+    bool SkipSuspendedPaint(TMessage& m);
+    bool MenuCommand(TMessage& m);
+    void CMFontChanged(TMessage& m);
+    // The edit-control messages (MemoEditMessages.cpp).
     bool EditMessage(TMessage& m);
+    void EMGetSel(TMessage& m);
+    void EMSetSel(TMessage& m);
+    void EMLineIndex(TMessage& m);
+    void EMLineLength(TMessage& m);
+    void EMGetLine(TMessage& m);
+    void WMGetText(TMessage& m);
+    void WMSetText(TMessage& m);
     void DrawLine(HDC dc, int line, int y, const RECT& client);
 
     TMemoModel model_;
