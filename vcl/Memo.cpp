@@ -36,7 +36,8 @@ FontMetrics Measure(HFONT font) {
         m.average = std::max<int>(1, tm.tmAveCharWidth);
     }
     for (int c = 0; c < 256; ++c) {
-        wchar_t w = Win1251ToWideChar(static_cast<unsigned char>(c));
+        // Control bytes are drawn as blanks, so they measure as one.
+        wchar_t w = c < 0x20 ? L' ' : Win1251ToWideChar(static_cast<unsigned char>(c));
         INT width = 0;
         if (!GetCharWidth32W(dc, UINT(w), UINT(w), &width)) width = m.average;
         m.widths[size_t(c)] = std::max<int>(0, width);
@@ -370,6 +371,8 @@ void TMemo::PaintHandler(TMessage& m) {
     m.Result = 0;
 }
 
+// The visible lines go out in one text call, and their selected parts in a
+// second one: each piece fills its own background, so nothing flickers.
 void TMemo::PaintWindow(HDC dc, const RECT& area) {
     RECT client;
     GetClientRect(handle_, &client);
@@ -377,10 +380,18 @@ void TMemo::PaintWindow(HDC dc, const RECT& area) {
     const int first = topLine_ + std::max(0, int(area.top)) / lineHeight_;
     const int last = font_ ? std::min(model_.LineCount() - 1, topLine_ + (int(area.bottom) - 1) / lineHeight_)
                            : first - 1;
+    TVisibleText shown;
+    for (int line = first; line <= last; ++line) AddVisibleLine(shown, line, (line - topLine_) * lineHeight_, client);
     HGDIOBJ oldFont = font_ ? SelectObject(dc, font_) : nullptr;
     const COLORREF oldBk = SetBkColor(dc, paper);
     const COLORREF oldColor = SetTextColor(dc, COLORREF(ColorToRGB(Font()->Color())));
-    for (int line = first; line <= last; ++line) DrawLine(dc, line, (line - topLine_) * lineHeight_, client);
+    shown.Fix();
+    if (!shown.lines.empty()) PolyTextOutW(dc, shown.lines.data(), int(shown.lines.size()));
+    if (!shown.selected.empty()) {
+        SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
+        SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+        PolyTextOutW(dc, shown.selected.data(), int(shown.selected.size()));
+    }
     SetTextColor(dc, oldColor);
     SetBkColor(dc, oldBk);
     if (font_) SelectObject(dc, oldFont);
@@ -393,24 +404,46 @@ void TMemo::PaintWindow(HDC dc, const RECT& area) {
     }
 }
 
-void TMemo::DrawLine(HDC dc, int line, int y, const RECT& client) {
+// The pointers of the pieces into the glyph and advance buffers, set once
+// the buffers have stopped growing.
+void TMemo::TVisibleText::Fix() {
+    for (auto* pieces : {&lines, &selected})
+        for (POLYTEXTW& p : *pieces) {
+            const size_t at = reinterpret_cast<size_t>(p.lpstr);
+            p.lpstr = glyphs.data() + at;
+            if (p.pdx) p.pdx = advances.data() + at;
+        }
+}
+
+void TMemo::AddVisibleLine(TVisibleText& shown, int line, int y, const RECT& client) {
     const size_t s = model_.LineStart(line), e = model_.LineEnd(line);
     const std::string& text = model_.Text();
     // Glyphs and advances from the same table the layout used, so that what
     // is drawn stands where clicks and the caret expect it.
-    wchar_t wide[512];
-    INT dx[512];
     const size_t n = std::min<size_t>(e - s, 512);  // past that the line is far outside the pane
+    const size_t at = shown.glyphs.size();
     int x = 0;
+    bool tab = false;
     for (size_t i = 0; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[s + i]);
         const int w = model_.Advance(c, x);
-        wide[i] = c == '\t' || c < 0x20 ? L' ' : Win1251ToWideChar(c);
-        dx[i] = w;
+        tab |= c == '\t';
+        shown.glyphs.push_back(c == '\t' || c < 0x20 ? L' ' : Win1251ToWideChar(c));
+        shown.advances.push_back(w);
         x += w;
     }
-    const RECT row{client.left, y, client.right, y + lineHeight_};
-    ExtTextOutW(dc, Margin, y, ETO_OPAQUE | ETO_CLIPPED, &row, wide, UINT(n), dx);
+    POLYTEXTW piece{};
+    piece.x = Margin;
+    piece.y = y;
+    piece.n = UINT(n);
+    piece.lpstr = reinterpret_cast<LPCWSTR>(at);  // an offset until Fix
+    // In a fixed pitch the font's own advances are the table's, except at
+    // a tab: only then are they given (they cost the text call three times
+    // its time under Wine).
+    piece.pdx = tab || !model_.FixedPitch() ? reinterpret_cast<INT*>(1) : nullptr;  // set by Fix
+    piece.uiFlags = ETO_OPAQUE | ETO_CLIPPED;
+    piece.rcl = RECT{client.left, y, client.right, y + lineHeight_};
+    shown.lines.push_back(piece);
 
     // The selection shows while the pane has the focus, as in an edit control.
     if (!Focused() || model_.SelLength() == 0) return;
@@ -419,14 +452,10 @@ void TMemo::DrawLine(HDC dc, int line, int y, const RECT& client) {
     const bool breakSelected = model_.SelEnd() > e && model_.SelStart() <= e && !model_.WrapsAfter(line) &&
                                size_t(line) + 1 < size_t(model_.LineCount());
     if (a > b || (a == b && !breakSelected)) return;
-    RECT r{Margin + model_.XOf(line, a), y, Margin + model_.XOf(line, b) + (breakSelected ? charWidth_ : 0),
-           y + lineHeight_};
-    r.right = std::min(r.right, client.right);
-    const COLORREF oldBk = SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
-    const COLORREF old = SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-    ExtTextOutW(dc, Margin, y, ETO_OPAQUE | ETO_CLIPPED, &r, wide, UINT(n), dx);
-    SetTextColor(dc, old);
-    SetBkColor(dc, oldBk);
+    piece.rcl = RECT{Margin + model_.XOf(line, a), y,
+                     Margin + model_.XOf(line, b) + (breakSelected ? charWidth_ : 0), y + lineHeight_};
+    piece.rcl.right = std::min(piece.rcl.right, client.right);
+    shown.selected.push_back(piece);
 }
 
 void TMemo::WndProc(TMessage& m) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Controls.h"
 #include "MemoModel.h"
@@ -112,7 +113,15 @@ private:
     void EMGetLine(TMessage& m);
     void WMGetText(TMessage& m);
     void WMSetText(TMessage& m);
-    void DrawLine(HDC dc, int line, int y, const RECT& client);
+    // What one paint draws: a piece per visible line, and one per selected
+    // part of a line, over shared glyph and advance buffers.
+    struct TVisibleText {
+        std::vector<wchar_t> glyphs;
+        std::vector<INT> advances;
+        std::vector<POLYTEXTW> lines, selected;
+        void Fix();
+    };
+    void AddVisibleLine(TVisibleText& shown, int line, int y, const RECT& client);
 
     TMemoModel model_;
     HFONT font_ = nullptr;

@@ -152,6 +152,61 @@ TEST(MemoModelWrap, IncrementalLayoutMatchesWholeText) {
                             "abcdefghijklmnop\r\n  lead\r\n");
 }
 
+// A block of lines appended in one piece gives the text, the display lines
+// and the caret that adding them one by one gives, whatever the layout was
+// before: freshly cleared, inside an update, after a width change, behind an
+// open last line; fixed pitch, proportional and tabs.
+TEST(MemoModelLines, BlockAppendEqualsAddingOneByOne) {
+    std::mt19937 rng(11);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 300; ++i) {
+        std::string l(rng() % 40, 'a');
+        for (char& c : l) c = "ab c\t\xC0  "[rng() % (i % 3 ? 5 : 8)];
+        if (i % 37 == 5) l += "\r\nsecond\rthird";
+        lines.push_back(l);
+    }
+    std::array<int, 256> proportional = Uniform(3);
+    proportional['a'] = 5;
+    struct Case {
+        const char* name;
+        std::array<int, 256> widths;
+        std::string before;  // SetText first; empty: Clear
+        bool update, widthChange;
+    } cases[] = {
+        {"cleared, fixed pitch", Uniform(2), "", false, false},
+        {"cleared, in an update", Uniform(2), "", true, false},
+        {"open last line", Uniform(2), "open line without break", false, false},
+        {"width changed first", Uniform(2), "", false, true},
+        {"proportional", proportional, "", true, false},
+    };
+    for (const Case& c : cases) {
+        TMemoModel one, block;
+        for (TMemoModel* m : {&one, &block}) {
+            m->SetCharWidths(c.widths, 16);
+            m->SetWrapWidth(37);
+            if (c.before.empty()) m->Clear(); else m->SetText(c.before);
+            (void)m->LineCount();
+            if (c.update) m->BeginUpdate();
+            if (c.widthChange) m->SetWrapWidth(29);
+        }
+        for (const std::string& l : lines) one.Add(l);
+        block.AddLines(lines.size(), [&](size_t i) { return std::string_view(lines[i]); });
+        if (c.update) {
+            one.EndUpdate();
+            block.EndUpdate();
+        }
+        EXPECT_EQ(block.Text(), one.Text()) << c.name;
+        EXPECT_EQ(AllLines(block), AllLines(one)) << c.name;
+        EXPECT_EQ(block.Caret(), one.Caret()) << c.name;
+        for (int n = 0; n < one.LineCount(); ++n) ASSERT_EQ(block.WrapsAfter(n), one.WrapsAfter(n)) << c.name << n;
+        TMemoModel whole;
+        whole.SetCharWidths(c.widths, 16);
+        whole.SetWrapWidth(c.widthChange ? 29 : 37);
+        whole.SetText(one.Text());
+        EXPECT_EQ(AllLines(block), AllLines(whole)) << c.name;
+    }
+}
+
 TEST(MemoModelLines, CountLeavesOutTheEmptyLastLine) {
     struct Case {
         const char* name;

@@ -6,6 +6,10 @@ if(NOT TARGET kv_memomodel)
   add_library(kv_memomodel STATIC ${CMAKE_CURRENT_LIST_DIR}/MemoModel.cpp)
   target_include_directories(kv_memomodel PUBLIC ${PROJECT_SOURCE_DIR})
   kv_warnings(kv_memomodel)
+  if(KV_WIN32)
+    # Its byte scans take 16 bytes at a time, as the search's do.
+    target_compile_options(kv_memomodel PRIVATE -msse2 -mstackrealign)
+  endif()
 
   kv_test(MemoModel_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/MemoModel_test.cpp LIBS kv_memomodel)
 

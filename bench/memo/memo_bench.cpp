@@ -1,8 +1,12 @@
 // The result pane at full size, in a real window: the hits of a search are
 // appended with the update suspended, laid out and painted, as the search
-// does it. Prints each figure beside its target; exits 1 when one is missed.
+// does it. Then the whole search from the main window (FindData: the search
+// and the pane) on the same directory, and the search alone, in this 32-bit
+// build. Prints each figure beside its target; exits 1 when one is missed.
 //
-//   memo_bench <directory file>
+//   memo_bench <directory file> <form description>
+// The directory file must be named tel.txt: the main window loads it from
+// the current folder, as the program does.
 #include <windows.h>
 #include <psapi.h>
 
@@ -10,10 +14,13 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/Unit1.h"
+#include "directory/Directory.h"
 #include "vcl/Forms.h"
 #include "vcl/Memo.h"
 
@@ -67,11 +74,112 @@ struct Figure {
     double min, median;
 };
 
+Figure Spread(std::vector<double> t) {
+    std::sort(t.begin(), t.end());
+    return Figure{t.front(), t[t.size() / 2]};
+}
+
+// Waits until the pane's last line is in the window's pixels: reading a
+// pixel back makes every drawing call before it complete.
+void WaitForPixels(HWND wnd) {
+    HDC dc = GetDC(wnd);
+    RECT rc;
+    GetClientRect(wnd, &rc);
+    (void)GetPixel(dc, rc.right - 1, rc.bottom - 1);
+    ReleaseDC(wnd, dc);
+}
+
+// The queries of the core benchmark (Windows-1251), and the two that fill
+// the pane: every line, and about 5,000 lines.
+struct Query {
+    const char* label;
+    THistoryRec rec;
+};
+const Query kQueries[] = {
+    {"phone/few", {"45-67-8", "", "", ""}},
+    {"phone/many", {"2", "", "", ""}},
+    {"subscriber, name/few", {"", "\xc3\xd0\xc0\xd7\xc5\xc2\xc0 \xc5.", "", ""}},
+    {"subscriber, name/many", {"", "\xce\xc2\xc0", "", ""}},
+    {"subscriber, address/few", {"", "", "\xd7\xc5\xd5\xce\xc2\xc0 17-", ""}},
+    {"subscriber, address/many", {"", "", "\xd3\xcb.", ""}},
+    {"organisation/few", {"", "", "", "\xc0\xcf\xd2\xc5\xca\xc0 \xb9 7"}},
+    {"organisation/many", {"", "", "", "\xb9"}},
+};
+
+// The whole search as the window does it, from the Find button's handler to
+// the last pixel of the pane, and the search alone.
+int SearchFromTheWindow(const char* descriptionFile, HWND& memoWnd) {
+    std::ifstream in(descriptionFile, std::ios::binary);
+    const std::string description((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto* form = new TForm1(Application, description);
+    form->DoCreate();  // loads tel.txt
+    form->ShowForm();
+    Pump();
+    if (DirLineCount < 5001) {
+        std::fprintf(stderr, "memo_bench: the window loaded %d lines\n", int(DirLineCount) - 1);
+        return 1;
+    }
+    memoWnd = form->Memo1->Handle();
+    int failed = 0;
+    auto find = [&](const THistoryRec& q, int runs, size_t& hits) {
+        std::vector<double> t;
+        double inFind = 0;
+        for (int i = 0; i < runs; ++i) {
+            form->Edit1->SetText(q.Phone);
+            form->Edit2->SetText(q.FullName);
+            form->Edit3->SetText(q.Address);
+            form->Edit4->SetText(q.Organization);
+            Pump();
+            const double t0 = Now();
+            form->FindData();
+            const double t1 = Now();
+            RedrawWindow(memoWnd, nullptr, nullptr, RDW_UPDATENOW);
+            WaitForPixels(memoWnd);
+            t.push_back(Now() - t0);
+            inFind += t1 - t0;
+            Pump();
+        }
+        std::printf("    mean per run: FindData %.2f ms, paint %.2f ms\n", inFind / runs,
+                    std::accumulate(t.begin(), t.end(), 0.0) / runs - inFind / runs);
+        hits = size_t(form->Memo1->Model().LineCount() - 1);
+        return Spread(t);
+    };
+    struct Target {
+        const char* what;
+        THistoryRec rec;
+        double target;
+    } targets[] = {
+        {"FindData to the last pixel: every line", {"-", "", "", ""}, 16},
+        {"FindData to the last pixel: ~5,000 hits", {"", "", "", "\xc0\xcf\xd2\xc5\xca\xc0"}, 5},
+    };
+    for (const Target& c : targets) {
+        size_t hits = 0;
+        const Figure f = find(c.rec, 15, hits);
+        const bool ok = f.median <= c.target;
+        failed += !ok;
+        std::printf("%-44s %7zu hits  min %7.2f ms  median %7.2f ms  target %5.0f ms  %s\n", c.what, hits, f.min,
+                    f.median, c.target, ok ? "ok" : "MISSED");
+    }
+    std::printf("the search alone in this 32-bit build (median of 25):\n");
+    std::vector<int32_t> out;
+    out.reserve(MaxDirLines);
+    for (const Query& q : kQueries) {
+        std::vector<double> t;
+        for (int i = 0; i < 25; ++i) {
+            const double t0 = Now();
+            SearchDirectory(q.rec, out);
+            t.push_back(Now() - t0);
+        }
+        std::printf("    exe %-26s %6zu hits  %.3f ms\n", q.label, out.size(), Spread(t).median);
+    }
+    return failed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: memo_bench <directory file>\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: memo_bench <directory file> <form description>\n");
         return 2;
     }
     const std::vector<std::string> dir = ReadLines(argv[1]);
@@ -101,12 +209,14 @@ int main(int argc, char** argv) {
         const double t0 = Now();
         memo->Lines->BeginUpdate();
         memo->Lines->Clear();
-        for (size_t i = 0; i < lines.size(); i += step) memo->Lines->Add(lines[i]);
+        // As the search appends its hits: one block.
+        memo->Lines->AddLines((lines.size() + step - 1) / step,
+                              [&](size_t i) { return std::string_view(lines[i * step]); });
         const double t1 = Now();
-        memo->Lines->EndUpdate();  // lays the lines out, scroll bar, caret
+        memo->Lines->EndUpdate();  // scroll bar, caret
         const double t2 = Now();
-        RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        GdiFlush();
+        RedrawWindow(wnd, nullptr, nullptr, RDW_UPDATENOW);
+        WaitForPixels(wnd);
         const double t3 = Now();
         tAppend += t1 - t0;
         tLayout += t2 - t1;
@@ -121,7 +231,7 @@ int main(int argc, char** argv) {
             Pump();
         }
         std::sort(t.begin(), t.end());
-        std::printf("    mean per run: append %.2f ms, lay out %.2f ms, paint %.2f ms\n", tAppend / runs,
+        std::printf("    mean per run: append and lay out %.2f ms, update's end %.2f ms, paint %.2f ms\n", tAppend / runs,
                     tLayout / runs, tPaint / runs);
         return Figure{t.front(), t[t.size() / 2]};
     };
@@ -136,8 +246,8 @@ int main(int argc, char** argv) {
 
     const size_t fewStep = (dir.size() + 4999) / 5000;
     const size_t fewHits = (dir.size() + fewStep - 1) / fewStep;
-    report("append, lay out, paint: every line", dir.size(), measure(dir, 1, 7), 100);
-    report("append, lay out, paint: up to 5,000 hits", fewHits, measure(dir, fewStep, 15), 10);
+    report("append, lay out, paint: every line", dir.size(), measure(dir, 1, 15), 16);
+    report("append, lay out, paint: up to 5,000 hits", fewHits, measure(dir, fewStep, 15), 5);
     // The largest result the table can hold: every line 130 characters,
     // each wrapped once.
     std::vector<std::string> full;
@@ -148,24 +258,33 @@ int main(int argc, char** argv) {
         l.resize(130);
         full.push_back(std::move(l));
     }
-    report("append, lay out, paint: 130-character lines", full.size(), measure(full, 1, 7), 100);
+    report("append, lay out, paint: 130-character lines", full.size(), measure(full, 1, 15), 16);
 
     // What painting alone costs: the pane repainted with nothing changed.
-    auto repaint = [&](const char* what) {
+    auto repaint = [&](const char* what, double target) {
         std::vector<double> t;
         for (int i = 0; i < 15; ++i) {
             const double t0 = Now();
             RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-            GdiFlush();
+            WaitForPixels(wnd);
             t.push_back(Now() - t0);
         }
-        std::sort(t.begin(), t.end());
-        std::printf("    repaint %s: min %.2f ms, median %.2f ms\n", what, t.front(), t[t.size() / 2]);
+        const Figure f = Spread(t);
+        const bool ok = target <= 0 || f.median <= target;
+        failed += !ok;
+        std::printf("    repaint %s: min %.2f ms, median %.2f ms", what, f.min, f.median);
+        if (target > 0) std::printf("  target %.0f ms  %s", target, ok ? "ok" : "MISSED");
+        std::printf("\n");
     };
-    repaint("alone");
+    repaint("of the full pane", 3);
+    // With a selection across the visible lines: the selected parts drawn too.
+    memo->SetFocus();
+    memo->SetSel(int(memo->Model().LineStart(memo->TopLine())) + 3, int(memo->Model().Size()) - 5);
+    Pump();
+    repaint("of the full pane, selected", 3);
     memo->Lines->Clear();
     Pump();
-    repaint("empty");
+    repaint("of the empty pane", 0);
 
     // Memory of the pane holding the largest result.
     memo->Lines->Clear();
@@ -176,13 +295,18 @@ int main(int argc, char** argv) {
     const TMemoModel& m = memo->Model();
     const size_t text = m.Size(), index = size_t(m.LineCount()) * sizeof(uint32_t);
     const size_t limit = 2 * text + index;
-    const bool memOk = m.MemoryBytes() <= limit && after - before <= limit;
+    // And no more than the pane held before its text came in one block.
+    const size_t before12 = size_t(38.3e6);
+    const bool memOk = m.MemoryBytes() <= limit && after - before <= limit && m.MemoryBytes() <= before12;
     failed += !memOk;
     std::printf("%-44s text %.1f MB, index %.1f MB (%d display lines): buffer+index %.1f MB, "
-                "process grew %.1f MB, limit %.1f MB  %s\n",
+                "process grew %.1f MB, limit %.1f MB (and 38.3 MB)  %s\n",
                 "memory of the pane", text / 1e6, index / 1e6, m.LineCount(), m.MemoryBytes() / 1e6,
                 double(after - before) / 1e6, limit / 1e6, memOk ? "ok" : "MISSED");
     std::printf("font: %s pitch, line height %d px\n", memo->FixedPitch() ? "fixed" : "VARIABLE",
                 memo->LineHeight());
+    form.Hide();
+    HWND findWnd = nullptr;
+    failed += SearchFromTheWindow(argv[2], findWnd);
     return failed ? 1 : 0;
 }
