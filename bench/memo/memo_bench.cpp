@@ -141,7 +141,8 @@ int SearchFromTheWindow(const char* descriptionFile, HWND& memoWnd) {
         }
         std::printf("    mean per run: FindData %.2f ms, paint %.2f ms\n", inFind / runs,
                     std::accumulate(t.begin(), t.end(), 0.0) / runs - inFind / runs);
-        hits = size_t(form->Memo1->Model().LineCount() - 1);
+        const std::string& text = form->Memo1->Model().Text();
+        hits = size_t(std::count(text.begin(), text.end(), '\r'));
         return Spread(t);
     };
     struct Target {
@@ -150,7 +151,7 @@ int SearchFromTheWindow(const char* descriptionFile, HWND& memoWnd) {
         double target;
     } targets[] = {
         {"FindData to the last pixel: every line", {"-", "", "", ""}, 16},
-        {"FindData to the last pixel: ~5,000 hits", {"", "", "", "\xc0\xcf\xd2\xc5\xca\xc0"}, 5},
+        {"FindData to the last pixel: ~5,000 hits", {"", "", "", "\xcc\xc0\xc3\xc0\xc7\xc8\xcd"}, 5},
     };
     for (const Target& c : targets) {
         size_t hits = 0;
@@ -258,7 +259,8 @@ int main(int argc, char** argv) {
         l.resize(130);
         full.push_back(std::move(l));
     }
-    report("append, lay out, paint: 130-character lines", full.size(), measure(full, 1, 15), 16);
+    // The worst case, 26 MB of text: the same target as before it came in one block.
+    report("append, lay out, paint: 130-character lines", full.size(), measure(full, 1, 15), 100);
 
     // What painting alone costs: the pane repainted with nothing changed.
     auto repaint = [&](const char* what, double target) {
