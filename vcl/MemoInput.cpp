@@ -21,7 +21,6 @@ size_t TMemo::PosFromPoint(int x, int y, bool& atLineEnd) const {
 }
 
 namespace {
-bool IsBreak(char c) { return c == '\r' || c == '\n'; }
 bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
@@ -29,9 +28,9 @@ bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
 size_t TMemo::WordLeft(size_t pos) const {
     const std::string& t = model_.Text();
     if (pos == 0) return 0;
-    if (IsBreak(t[pos - 1])) return model_.PrevPos(pos);
+    if (model_.IsBreakAt(pos - 1)) return model_.PrevPos(pos);
     size_t p = model_.WordAt(pos - 1).first;
-    if (IsBlankChar(t[p]) && p > 0 && !IsBreak(t[p - 1])) p = model_.WordAt(p - 1).first;
+    if (IsBlankChar(t[p]) && p > 0 && !model_.IsBreakAt(p - 1)) p = model_.WordAt(p - 1).first;
     return p;
 }
 
@@ -39,7 +38,7 @@ size_t TMemo::WordLeft(size_t pos) const {
 size_t TMemo::WordRight(size_t pos) const {
     const std::string& t = model_.Text();
     if (pos >= t.size()) return t.size();
-    if (IsBreak(t[pos])) return model_.NextPos(pos);
+    if (model_.IsBreakAt(pos)) return model_.NextPos(pos);
     size_t p = model_.WordAt(pos).second;
     if (p < t.size() && IsBlankChar(t[pos]) == false && IsBlankChar(t[p])) p = model_.WordAt(p).second;
     return p;

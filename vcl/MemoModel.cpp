@@ -58,17 +58,24 @@ inline bool CopyFindLow(char* d, const char* s, size_t n) {
     return low;
 }
 
-bool HasBreak(std::string_view s) {
+// The two readings of a line break: a text given whole (a reference text)
+// breaks at CR LF, lone CR and lone LF alike; a line given to Add holds a
+// lone LF as one of its characters, as a directory line does.
+enum class TBreaks { CrOrLf, CrOnly };
+
+bool IsBreakByte(char c, TBreaks breaks) { return c == '\r' || (c == '\n' && breaks == TBreaks::CrOrLf); }
+
+bool HasBreak(std::string_view s, TBreaks breaks) {
     for (size_t i = 0;; ++i) {
         i = FindLow(s.data(), i, s.size());
         if (i == s.size()) return false;
-        if (s[i] == '\r' || s[i] == '\n') return true;
+        if (IsBreakByte(s[i], breaks)) return true;
     }
 }
 
-// Size of text once every lone CR and lone LF has become CR LF.
-size_t NormalisedSize(std::string_view s) {
-    if (!HasBreak(s)) return s.size();
+// Size of text once every break has become CR LF.
+size_t NormalisedSize(std::string_view s, TBreaks breaks) {
+    if (!HasBreak(s, breaks)) return s.size();
     size_t n = s.size();
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '\r') {
@@ -76,19 +83,19 @@ size_t NormalisedSize(std::string_view s) {
                 ++i;
             else
                 ++n;
-        } else if (s[i] == '\n') {
+        } else if (s[i] == '\n' && breaks == TBreaks::CrOrLf) {
             ++n;
         }
     }
     return n;
 }
 
-void AppendNormalised(std::string& out, std::string_view s) {
+void AppendNormalised(std::string& out, std::string_view s, TBreaks breaks) {
     size_t i = 0;
     while (i < s.size()) {
         // Copy the run up to the next break in one piece.
         size_t j = i;
-        while (j < s.size() && s[j] != '\r' && s[j] != '\n') ++j;
+        while (j < s.size() && !IsBreakByte(s[j], breaks)) ++j;
         out.append(s.data() + i, j - i);
         if (j == s.size()) break;
         out.append("\r\n", 2);
@@ -100,8 +107,8 @@ void AppendNormalised(std::string& out, std::string_view s) {
 
 std::string NormalizeLineBreaks(std::string_view text) {
     std::string out;
-    out.reserve(NormalisedSize(text));
-    AppendNormalised(out, text);
+    out.reserve(NormalisedSize(text, TBreaks::CrOrLf));
+    AppendNormalised(out, text, TBreaks::CrOrLf);
     return out;
 }
 
@@ -168,7 +175,7 @@ void TMemoModel::Add(std::string_view line) {
 // the start (the library's copy routine costs more than the copy itself at
 // the length of a directory line), and cut to what was written at the end.
 void TMemoModel::BeginBlock(size_t lines, size_t bytes) {
-    const bool open = !text_.empty() && text_.back() != '\n';  // last line has no break yet
+    const bool open = !text_.empty() && !IsBreakAt(text_.size() - 1);  // last line has no break yet
     const size_t add = (open ? 2 : 0) + bytes;
     if (add > Capacity - text_.size()) CapacityExceeded();
     if (text_.size() + add > text_.capacity()) Reserve(text_.size() + add);
@@ -207,13 +214,13 @@ void TMemoModel::AddOne(std::string_view line) {
             LayoutTextLine(pos, pos + line.size(), false);
         return;
     }
-    if (HasBreak(line)) {
+    if (HasBreak(line, TBreaks::CrOnly)) {
         // Written again with its breaks made CR LF.
-        const size_t n = NormalisedSize(line);
+        const size_t n = NormalisedSize(line, TBreaks::CrOnly);
         if (n + 2 > Capacity - pos) CapacityExceeded();
         std::string tmp;
         tmp.reserve(n + 2);
-        AppendNormalised(tmp, line);
+        AppendNormalised(tmp, line, TBreaks::CrOnly);
         tmp.append("\r\n", 2);
         text_.resize(pos);
         Append(tmp);
@@ -252,11 +259,11 @@ void TMemoModel::Clear() {
 }
 
 void TMemoModel::SetText(std::string_view text) {
-    const size_t n = NormalisedSize(text);
+    const size_t n = NormalisedSize(text, TBreaks::CrOrLf);
     if (n > Capacity) CapacityExceeded();
     std::string s;
     s.reserve(n);
-    AppendNormalised(s, text);
+    AppendNormalised(s, text, TBreaks::CrOrLf);
     text_.swap(s);
     std::vector<uint32_t>().swap(starts_);
     anchor_ = caret_ = 0;
@@ -381,13 +388,13 @@ size_t TMemoModel::LineEnd(int n) const {
     CheckLine(n);
     if (size_t(n) + 1 >= starts_.size()) return text_.size();
     size_t next = starts_[size_t(n) + 1];
-    return text_[next - 1] == '\n' ? next - 2 : next;
+    return IsBreakAt(next - 1) ? next - 2 : next;
 }
 
 bool TMemoModel::WrapsAfter(int n) const {
     CheckLine(n);
     if (size_t(n) + 1 >= starts_.size()) return false;
-    return text_[starts_[size_t(n) + 1] - 1] != '\n';
+    return !IsBreakAt(starts_[size_t(n) + 1] - 1);
 }
 
 std::string TMemoModel::Line(int n) const {
@@ -400,6 +407,12 @@ int TMemoModel::LineFromChar(size_t index) const {
     auto it = std::upper_bound(starts_.begin(), starts_.end(), index,
                                [](size_t v, uint32_t s) { return v < s; });
     return int(it - starts_.begin()) - 1;
+}
+
+bool TMemoModel::IsBreakAt(size_t i) const {
+    if (i >= text_.size()) return false;
+    if (text_[i] == '\r') return true;  // the buffer holds CR only as part of CR LF
+    return text_[i] == '\n' && i > 0 && text_[i - 1] == '\r';
 }
 
 size_t TMemoModel::ClampPos(size_t pos) const {
@@ -450,7 +463,7 @@ size_t TMemoModel::PosAtX(int n, int x) const {
 
 std::pair<size_t, size_t> TMemoModel::WordAt(size_t pos) const {
     pos = ClampPos(pos);
-    auto isBreak = [&](size_t i) { return text_[i] == '\r' || text_[i] == '\n'; };
+    auto isBreak = [&](size_t i) { return IsBreakAt(i); };
     size_t at;
     if (pos < text_.size() && !isBreak(pos))
         at = pos;

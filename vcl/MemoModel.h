@@ -1,6 +1,7 @@
 #pragma once
 // The result pane's text model: one buffer of Windows-1251 bytes whose text
-// lines all end in CR LF (except perhaps the last), an index of display lines
+// lines all end in CR LF (except perhaps the last; a lone LF inside a line is
+// one of its characters, drawn as a blank), an index of display lines
 // computed from a 256-entry character-width table, the selection, and the
 // geometry the window needs (character under a point, x of a character).
 // Plain C++: the window class TMemo puts Win32 around it.
@@ -38,8 +39,9 @@ public:
     int WrapWidth() const { return wrapWidth_; }
 
     // --- content -------------------------------------------------------
-    // Appends one text line (its own line breaks, if any, count as breaks).
-    // The caret moves behind the new line's CR LF.
+    // Appends one text line. A CR LF or a lone CR inside it is a break; a
+    // lone LF is a character of the line. The caret moves behind the new
+    // line's CR LF.
     void Add(std::string_view line);
     // Appends `count` text lines in one piece, line(i) giving the i-th as a
     // std::string_view: the room is made once, and the lines are laid out
@@ -83,6 +85,8 @@ public:
     std::string SelText() const { return text_.substr(SelStart(), SelLength()); }
     // A character position made valid: within the text, never between CR and LF.
     size_t ClampPos(size_t pos) const;
+    // Whether byte i is the CR or the LF of a line break.
+    bool IsBreakAt(size_t i) const;
 
     // --- movement and geometry ----------------------------------------
     // One character left/right; a CR LF pair is one step.

@@ -311,13 +311,59 @@ TEST(MemoModelText, RoundTripKeepsEveryByte) {
     back.SetText(text);
     EXPECT_EQ(back.Text(), text);
 
-    // A line added to a text without a final break starts a line of its own,
-    // and a break inside an added line becomes CR LF.
+    // A line added to a text without a final break starts a line of its own;
+    // a CR inside an added line is a break (made CR LF), a lone LF is one of
+    // its characters.
     TMemoModel open;
     open.SetText("abc");
     open.Add("x\ny");
-    EXPECT_EQ(open.Text(), "abc\r\nx\r\ny\r\n");
-    EXPECT_EQ(AllLines(open), V({"abc", "x", "y", ""}));
+    open.Add("p\rq");
+    EXPECT_EQ(open.Text(), "abc\r\nx\ny\r\np\r\nq\r\n");
+    EXPECT_EQ(AllLines(open), V({"abc", "x\ny", "p", "q", ""}));
+}
+
+// A directory line may hold a lone LF: it stays one entry, the LF one
+// character of it, wherever the line wraps.
+TEST(MemoModelText, LoneLfStaysInsideItsLine) {
+    TMemoModel m;
+    const std::string entry = "12-34-56 \xCA A\nB \xC8\xC2\xC0\xCD\xCE\xC2 \xC8.\xC8.";
+    m.Add(entry);
+    EXPECT_EQ(m.Text(), entry + "\r\n");
+    EXPECT_EQ(m.Count(), 1);
+    EXPECT_EQ(m.Line(0), entry);
+    const size_t lf = entry.find('\n');
+    EXPECT_EQ(m.LineFromChar(lf), 0);
+    EXPECT_EQ(m.LineFromChar(lf + 1), 0);
+    EXPECT_EQ(m.NextPos(lf), lf + 1);
+    EXPECT_EQ(m.PrevPos(lf + 1), lf);
+    EXPECT_EQ(m.ClampPos(lf), lf);
+    EXPECT_FALSE(m.IsBreakAt(lf));
+    EXPECT_TRUE(m.IsBreakAt(entry.size() + 1));
+
+    // Wrapped right behind the LF: the display line ends behind it, and the
+    // wrap is no line break.
+    struct Case { const char* line; int width; std::vector<std::string> shown; } cases[] = {
+        {"abc\ndef", 4, {"abc\n", "def", ""}},
+        {"ab\n", 3, {"ab\n", ""}},
+        {"\nxyz", 2, {"\nx", "yz", ""}},
+    };
+    for (const Case& c : cases) {
+        TMemoModel w;
+        w.SetWrapWidth(c.width);
+        w.Add(c.line);
+        EXPECT_EQ(AllLines(w), c.shown) << c.line;
+        EXPECT_EQ(w.Count(), int(c.shown.size()) - 1) << c.line;
+        for (int n = 0; n + 2 < w.LineCount(); ++n) EXPECT_TRUE(w.WrapsAfter(n)) << c.line << n;
+        EXPECT_FALSE(w.WrapsAfter(w.LineCount() - 2)) << c.line;
+        TMemoModel block;
+        block.SetWrapWidth(c.width);
+        block.AddLines(1, [&](size_t) { return std::string_view(c.line); });
+        EXPECT_EQ(AllLines(block), c.shown) << c.line;
+    }
+    // The word around the LF: the LF belongs to it.
+    TMemoModel words;
+    words.Add("one a\nb two");
+    EXPECT_EQ(words.WordAt(5), std::make_pair(size_t(4), size_t(7)));
 }
 
 TEST(MemoModelText, TextBeyondCapacityIsRefusedAndNothingIsLost) {

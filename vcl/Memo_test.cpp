@@ -650,3 +650,26 @@ TEST_F(MemoWindow, DrawsTheCharacterAfterATabAtTheTabStop) {
     EXPECT_EQ(ink(0, 8), 0);
     EXPECT_GT(ink(8, 9), 3);
 }
+
+// A lone LF in a hit is one of its characters: the entry stays one line,
+// the LF drawn as a blank cell, and the text keeps the byte.
+TEST_F(MemoWindow, LoneLfIsABlankInsideItsLine) {
+    memo->Lines->Add("W\nW");
+    EXPECT_EQ(memo->Lines->Count(), 1);
+    EXPECT_EQ(memo->Text(), "W\nW\r\n");
+    RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const int cw = memo->Model().CharWidths()['0'], lh = memo->LineHeight();
+    auto ink = [&](int col, int row) {
+        HDC dc = GetDC(wnd);
+        int n = 0;
+        for (int y = row * lh; y < (row + 1) * lh; ++y)
+            for (int x = TMemo::Margin + col * cw; x < TMemo::Margin + (col + 1) * cw; ++x)
+                n += GetPixel(dc, x, y) == GetSysColor(COLOR_WINDOWTEXT);
+        ReleaseDC(wnd, dc);
+        return n;
+    };
+    EXPECT_GT(ink(0, 0), 3);
+    EXPECT_EQ(ink(1, 0), 0);
+    EXPECT_GT(ink(2, 0), 3);
+    EXPECT_EQ(ink(0, 1), 0);  // nothing on a second line
+}
