@@ -1,14 +1,14 @@
-# Start-up: the common dialogs and the print spooler are loaded when the
-# save or print dialog is first used, not before the window shows (under
-# Wine the two take about 100 ms to load with what they bring in). The link
-# of the target finds, for -lcomdlg32 and -lwinspool, import libraries of
+# Start-up: the common controls (the tool tips), the common dialogs and the
+# print spooler are loaded when first used, not before the window shows
+# (under Wine they take about 100 ms to load with what they bring in). The
+# link of the target finds, for -lcomctl32, -lcomdlg32 and -lwinspool, import libraries of
 # the delayed kind made from app/delayload/*.def, which list the functions
 # the program calls (a new one is added there).
 #   kv_delay_load(<target>)
 function(kv_delay_load target)
   set(dir ${CMAKE_BINARY_DIR}/delayload)
   set(libs)
-  foreach(dll comdlg32 winspool)
+  foreach(dll comctl32 comdlg32 winspool)
     set(lib ${dir}/lib${dll}.a)
     add_custom_command(OUTPUT ${lib}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
