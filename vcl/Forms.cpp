@@ -299,8 +299,8 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
-    // The common controls are initialised by the hints' tool tip when it is
-    // first made (at the first mouse move), not before the window shows.
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
     RegisterStandardClasses(TClassRegistry::Instance());
 }
 
