@@ -154,6 +154,7 @@ private:
 
 template <class F>
 void TMemoModel::AddLines(size_t count, F&& line) {
+    if (count == 0) return;
     size_t bytes = 0;
     for (size_t i = 0; i < count; ++i) bytes += std::string_view(line(i)).size() + 2;
     BeginBlock(count, bytes);
@@ -182,6 +183,7 @@ public:
     // A block of lines in one piece (TMemoModel::AddLines).
     template <class F>
     void AddLines(size_t count, F&& line) {
+        if (count == 0) return;
         model_.AddLines(count, line);
         Changed();
     }

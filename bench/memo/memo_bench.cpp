@@ -176,6 +176,140 @@ int SearchFromTheWindow(const char* descriptionFile, HWND& memoWnd) {
     return failed;
 }
 
+
+// The pane alone in a window of the main window's size, as the main window
+// lays it out.
+class TPaneBench {
+public:
+    TPaneBench() : form_(nullptr) {
+        form_.SetBounds(40, 40, 652, 413);
+        memo_ = new TMemo(&form_);
+        memo_->SetParent(&form_);
+        memo_->SetBounds(64, 40, 548, 260);
+        memo_->SetBorderStyle(bsNoBorder);
+        memo_->SetColor(7311231);
+        memo_->SetParentFont(false);
+        memo_->Font()->SetName("Courier");
+        memo_->Font()->SetCharset(RUSSIAN_CHARSET);
+        memo_->Font()->SetHeight(-11);
+        form_.ShowForm();
+        Pump();
+        wnd_ = memo_->Handle();
+    }
+
+    // Every `step`-th line appended as the search appends its hits (one
+    // block, update suspended), then to the last pixel.
+    double Fill(const std::vector<std::string>& lines, size_t step) {
+        const double t0 = Now();
+        memo_->Lines->BeginUpdate();
+        memo_->Lines->Clear();
+        memo_->Lines->AddLines((lines.size() + step - 1) / step,
+                               [&](size_t i) { return std::string_view(lines[i * step]); });
+        const double t1 = Now();
+        memo_->Lines->EndUpdate();  // scroll bar, caret
+        const double t2 = Now();
+        RedrawWindow(wnd_, nullptr, nullptr, RDW_UPDATENOW);
+        WaitForPixels(wnd_);
+        const double t3 = Now();
+        tAppend_ += t1 - t0;
+        tEnd_ += t2 - t1;
+        tPaint_ += t3 - t2;
+        return t3 - t0;
+    }
+
+    void Appends(const char* what, const std::vector<std::string>& lines, size_t step, int runs, double target) {
+        tAppend_ = tEnd_ = tPaint_ = 0;
+        std::vector<double> t;
+        for (int i = 0; i < runs; ++i) {
+            t.push_back(Fill(lines, step));
+            Pump();
+        }
+        std::printf("    mean per run: append and lay out %.2f ms, update's end %.2f ms, paint %.2f ms\n",
+                    tAppend_ / runs, tEnd_ / runs, tPaint_ / runs);
+        Report(what, (lines.size() + step - 1) / step, Spread(t), target);
+    }
+
+    void Report(const char* what, size_t hits, Figure f, double target) {
+        const bool ok = f.median <= target;
+        failed += !ok;
+        std::printf("%-44s %7zu hits  min %7.2f ms  median %7.2f ms  target %5.0f ms  %s\n", what, hits, f.min,
+                    f.median, target, ok ? "ok" : "MISSED");
+    }
+
+    // What painting alone costs: the pane repainted with nothing changed.
+    void Repaint(const char* what, double target) {
+        std::vector<double> t;
+        for (int i = 0; i < 15; ++i) {
+            const double t0 = Now();
+            RedrawWindow(wnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            WaitForPixels(wnd_);
+            t.push_back(Now() - t0);
+        }
+        const Figure f = Spread(t);
+        const bool ok = target <= 0 || f.median <= target;
+        failed += !ok;
+        std::printf("    repaint %s: min %.2f ms, median %.2f ms", what, f.min, f.median);
+        if (target > 0) std::printf("  target %.0f ms  %s", target, ok ? "ok" : "MISSED");
+        std::printf("\n");
+    }
+
+    void Repaints() {
+        Repaint("of the full pane", 3);
+        // With a selection across the visible lines: the selected parts drawn too.
+        memo_->SetFocus();
+        memo_->SetSel(int(memo_->Model().LineStart(memo_->TopLine())) + 3, int(memo_->Model().Size()) - 5);
+        Pump();
+        Repaint("of the full pane, selected", 3);
+        memo_->Lines->Clear();
+        Pump();
+        Repaint("of the empty pane", 0);
+    }
+
+    // Memory of the pane holding the largest result: within twice the text
+    // plus the index, and no more than before the text came in one block.
+    void Memory(const std::vector<std::string>& full) {
+        memo_->Lines->Clear();
+        Pump();
+        const size_t before = WorkingSet();
+        Fill(full, 1);
+        const size_t after = WorkingSet();
+        const TMemoModel& m = memo_->Model();
+        const size_t text = m.Size(), index = size_t(m.LineCount()) * sizeof(uint32_t);
+        const size_t limit = 2 * text + index, formerly = size_t(38.3e6);
+        const bool ok = m.MemoryBytes() <= limit && after - before <= limit && m.MemoryBytes() <= formerly;
+        failed += !ok;
+        std::printf("%-44s text %.1f MB, index %.1f MB (%d display lines): buffer+index %.1f MB, "
+                    "process grew %.1f MB, limit %.1f MB (and 38.3 MB)  %s\n",
+                    "memory of the pane", text / 1e6, index / 1e6, m.LineCount(), m.MemoryBytes() / 1e6,
+                    double(after - before) / 1e6, limit / 1e6, ok ? "ok" : "MISSED");
+        std::printf("font: %s pitch, line height %d px\n", memo_->FixedPitch() ? "fixed" : "VARIABLE",
+                    memo_->LineHeight());
+        form_.Hide();
+    }
+
+    int failed = 0;
+
+private:
+    TForm form_;
+    TMemo* memo_ = nullptr;
+    HWND wnd_ = nullptr;
+    double tAppend_ = 0, tEnd_ = 0, tPaint_ = 0;  // time in each phase, for the breakdown
+};
+
+// The largest result the table can hold: every line 130 characters, each
+// wrapped once.
+std::vector<std::string> FullLines(const std::vector<std::string>& dir) {
+    std::vector<std::string> full;
+    full.reserve(dir.size());
+    for (size_t i = 0; i < dir.size(); ++i) {
+        std::string l = dir[i];
+        for (size_t j = i + 1; l.size() < 130; ++j) l += ' ' + dir[j % dir.size()];
+        l.resize(130);
+        full.push_back(std::move(l));
+    }
+    return full;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -188,127 +322,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "memo_bench: %s has only %zu lines\n", argv[1], dir.size());
         return 2;
     }
-
-    TForm form(nullptr);
-    form.SetBounds(40, 40, 652, 413);
-    auto* memo = new TMemo(&form);
-    memo->SetParent(&form);
-    memo->SetBounds(64, 40, 548, 260);
-    memo->SetBorderStyle(bsNoBorder);
-    memo->SetColor(7311231);
-    memo->SetParentFont(false);
-    memo->Font()->SetName("Courier");
-    memo->Font()->SetCharset(RUSSIAN_CHARSET);
-    memo->Font()->SetHeight(-11);
-    form.ShowForm();
-    Pump();
-    HWND wnd = memo->Handle();
-
-    // Time spent in each phase over all runs, for the breakdown.
-    double tAppend = 0, tLayout = 0, tPaint = 0;
-    auto fill = [&](const std::vector<std::string>& lines, size_t step) {
-        const double t0 = Now();
-        memo->Lines->BeginUpdate();
-        memo->Lines->Clear();
-        // As the search appends its hits: one block.
-        memo->Lines->AddLines((lines.size() + step - 1) / step,
-                              [&](size_t i) { return std::string_view(lines[i * step]); });
-        const double t1 = Now();
-        memo->Lines->EndUpdate();  // scroll bar, caret
-        const double t2 = Now();
-        RedrawWindow(wnd, nullptr, nullptr, RDW_UPDATENOW);
-        WaitForPixels(wnd);
-        const double t3 = Now();
-        tAppend += t1 - t0;
-        tLayout += t2 - t1;
-        tPaint += t3 - t2;
-        return t3 - t0;
-    };
-    auto measure = [&](const std::vector<std::string>& lines, size_t step, int runs) {
-        tAppend = tLayout = tPaint = 0;
-        std::vector<double> t;
-        for (int i = 0; i < runs; ++i) {
-            t.push_back(fill(lines, step));
-            Pump();
-        }
-        std::sort(t.begin(), t.end());
-        std::printf("    mean per run: append and lay out %.2f ms, update's end %.2f ms, paint %.2f ms\n", tAppend / runs,
-                    tLayout / runs, tPaint / runs);
-        return Figure{t.front(), t[t.size() / 2]};
-    };
-
-    int failed = 0;
-    auto report = [&](const char* what, size_t hits, Figure f, double target) {
-        const bool ok = f.median <= target;
-        failed += !ok;
-        std::printf("%-44s %7zu hits  min %7.2f ms  median %7.2f ms  target %5.0f ms  %s\n", what, hits, f.min,
-                    f.median, target, ok ? "ok" : "MISSED");
-    };
-
-    const size_t fewStep = (dir.size() + 4999) / 5000;
-    const size_t fewHits = (dir.size() + fewStep - 1) / fewStep;
-    report("append, lay out, paint: every line", dir.size(), measure(dir, 1, 15), 16);
-    report("append, lay out, paint: up to 5,000 hits", fewHits, measure(dir, fewStep, 15), 5);
-    // The largest result the table can hold: every line 130 characters,
-    // each wrapped once.
-    std::vector<std::string> full;
-    full.reserve(dir.size());
-    for (size_t i = 0; i < dir.size(); ++i) {
-        std::string l = dir[i];
-        for (size_t j = i + 1; l.size() < 130; ++j) l += ' ' + dir[j % dir.size()];
-        l.resize(130);
-        full.push_back(std::move(l));
-    }
+    TPaneBench pane;
+    pane.Appends("append, lay out, paint: every line", dir, 1, 15, 16);
+    pane.Appends("append, lay out, paint: up to 5,000 hits", dir, (dir.size() + 4999) / 5000, 15, 5);
+    const std::vector<std::string> full = FullLines(dir);
     // The worst case, 26 MB of text: the same target as before it came in one block.
-    report("append, lay out, paint: 130-character lines", full.size(), measure(full, 1, 15), 100);
-
-    // What painting alone costs: the pane repainted with nothing changed.
-    auto repaint = [&](const char* what, double target) {
-        std::vector<double> t;
-        for (int i = 0; i < 15; ++i) {
-            const double t0 = Now();
-            RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-            WaitForPixels(wnd);
-            t.push_back(Now() - t0);
-        }
-        const Figure f = Spread(t);
-        const bool ok = target <= 0 || f.median <= target;
-        failed += !ok;
-        std::printf("    repaint %s: min %.2f ms, median %.2f ms", what, f.min, f.median);
-        if (target > 0) std::printf("  target %.0f ms  %s", target, ok ? "ok" : "MISSED");
-        std::printf("\n");
-    };
-    repaint("of the full pane", 3);
-    // With a selection across the visible lines: the selected parts drawn too.
-    memo->SetFocus();
-    memo->SetSel(int(memo->Model().LineStart(memo->TopLine())) + 3, int(memo->Model().Size()) - 5);
-    Pump();
-    repaint("of the full pane, selected", 3);
-    memo->Lines->Clear();
-    Pump();
-    repaint("of the empty pane", 0);
-
-    // Memory of the pane holding the largest result.
-    memo->Lines->Clear();
-    Pump();
-    const size_t before = WorkingSet();
-    fill(full, 1);
-    const size_t after = WorkingSet();
-    const TMemoModel& m = memo->Model();
-    const size_t text = m.Size(), index = size_t(m.LineCount()) * sizeof(uint32_t);
-    const size_t limit = 2 * text + index;
-    // And no more than the pane held before its text came in one block.
-    const size_t before12 = size_t(38.3e6);
-    const bool memOk = m.MemoryBytes() <= limit && after - before <= limit && m.MemoryBytes() <= before12;
-    failed += !memOk;
-    std::printf("%-44s text %.1f MB, index %.1f MB (%d display lines): buffer+index %.1f MB, "
-                "process grew %.1f MB, limit %.1f MB (and 38.3 MB)  %s\n",
-                "memory of the pane", text / 1e6, index / 1e6, m.LineCount(), m.MemoryBytes() / 1e6,
-                double(after - before) / 1e6, limit / 1e6, memOk ? "ok" : "MISSED");
-    std::printf("font: %s pitch, line height %d px\n", memo->FixedPitch() ? "fixed" : "VARIABLE",
-                memo->LineHeight());
-    form.Hide();
+    pane.Appends("append, lay out, paint: 130-character lines", full, 1, 15, 100);
+    pane.Repaints();
+    pane.Memory(full);
     HWND findWnd = nullptr;
-    failed += SearchFromTheWindow(argv[2], findWnd);
-    return failed ? 1 : 0;
+    return pane.failed + SearchFromTheWindow(argv[2], findWnd) ? 1 : 0;
 }
