@@ -138,7 +138,7 @@ void TForm1::FindData() {
     Memo1->Lines->Clear();
     Screen->SetCursor(crHourGlass);
     SearchDirectory(query, hits_);
-    for (int32_t slot : hits_) Memo1->Lines->Add(DirLines[slot]);
+    Memo1->Lines->AddLines(hits_.size(), [this](size_t i) { return DirLines[hits_[i]]; });
 }
 
 void TForm1::BitBtn1Click(TObject*) { FindData(); }

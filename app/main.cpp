@@ -16,6 +16,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         Application->HandleException(nullptr);
         return 1;
     }
+    // The window first: the application's own (taskbar) window, which the
+    // message loop shows, costs as much again to map under Wine.
+    Form1->ShowForm();
     Application->Run();
     return 0;
 }

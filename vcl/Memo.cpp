@@ -1,3 +1,6 @@
+// TMemo: font and layout, scrolling, selection, the clipboard, painting and
+// the window messages. The keys and the mouse are in MemoInput.cpp, the
+// edit-control messages in MemoEditMessages.cpp.
 #include "vcl/Memo.h"
 
 #include <algorithm>
@@ -13,7 +16,6 @@ namespace {
 
 constexpr LCID kRussianLocale = 0x0419;
 
-int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // The font's metrics as the pane needs them, measured on the screen's context.
 struct FontMetrics {
@@ -35,7 +37,8 @@ FontMetrics Measure(HFONT font) {
         m.average = std::max<int>(1, tm.tmAveCharWidth);
     }
     for (int c = 0; c < 256; ++c) {
-        wchar_t w = Win1251ToWideChar(static_cast<unsigned char>(c));
+        // Control bytes are drawn as blanks, so they measure as one.
+        wchar_t w = c < 0x20 ? L' ' : Win1251ToWideChar(static_cast<unsigned char>(c));
         INT width = 0;
         if (!GetCharWidth32W(dc, UINT(w), UINT(w), &width)) width = m.average;
         m.widths[size_t(c)] = std::max<int>(0, width);
@@ -370,6 +373,8 @@ void TMemo::PaintHandler(TMessage& m) {
     m.Result = 0;
 }
 
+// The visible lines go out in one text call, and their selected parts in a
+// second one: each piece fills its own background, so nothing flickers.
 void TMemo::PaintWindow(HDC dc, const RECT& area) {
     RECT client;
     GetClientRect(handle_, &client);
@@ -377,10 +382,18 @@ void TMemo::PaintWindow(HDC dc, const RECT& area) {
     const int first = topLine_ + std::max(0, int(area.top)) / lineHeight_;
     const int last = font_ ? std::min(model_.LineCount() - 1, topLine_ + (int(area.bottom) - 1) / lineHeight_)
                            : first - 1;
+    TVisibleText shown;
+    for (int line = first; line <= last; ++line) AddVisibleLine(shown, line, (line - topLine_) * lineHeight_, client);
     HGDIOBJ oldFont = font_ ? SelectObject(dc, font_) : nullptr;
     const COLORREF oldBk = SetBkColor(dc, paper);
     const COLORREF oldColor = SetTextColor(dc, COLORREF(ColorToRGB(Font()->Color())));
-    for (int line = first; line <= last; ++line) DrawLine(dc, line, (line - topLine_) * lineHeight_, client);
+    shown.Fix();
+    if (!shown.lines.empty()) PolyTextOutW(dc, shown.lines.data(), int(shown.lines.size()));
+    if (!shown.selected.empty()) {
+        SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
+        SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+        PolyTextOutW(dc, shown.selected.data(), int(shown.selected.size()));
+    }
     SetTextColor(dc, oldColor);
     SetBkColor(dc, oldBk);
     if (font_) SelectObject(dc, oldFont);
@@ -393,24 +406,46 @@ void TMemo::PaintWindow(HDC dc, const RECT& area) {
     }
 }
 
-void TMemo::DrawLine(HDC dc, int line, int y, const RECT& client) {
+// The pointers of the pieces into the glyph and advance buffers, set once
+// the buffers have stopped growing.
+void TMemo::TVisibleText::Fix() {
+    for (auto* pieces : {&lines, &selected})
+        for (POLYTEXTW& p : *pieces) {
+            const size_t at = reinterpret_cast<size_t>(p.lpstr);
+            p.lpstr = glyphs.data() + at;
+            if (p.pdx) p.pdx = advances.data() + at;
+        }
+}
+
+void TMemo::AddVisibleLine(TVisibleText& shown, int line, int y, const RECT& client) {
     const size_t s = model_.LineStart(line), e = model_.LineEnd(line);
     const std::string& text = model_.Text();
     // Glyphs and advances from the same table the layout used, so that what
     // is drawn stands where clicks and the caret expect it.
-    wchar_t wide[512];
-    INT dx[512];
     const size_t n = std::min<size_t>(e - s, 512);  // past that the line is far outside the pane
+    const size_t at = shown.glyphs.size();
     int x = 0;
+    bool tab = false;
     for (size_t i = 0; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[s + i]);
         const int w = model_.Advance(c, x);
-        wide[i] = c == '\t' || c < 0x20 ? L' ' : Win1251ToWideChar(c);
-        dx[i] = w;
+        tab |= c == '\t';
+        shown.glyphs.push_back(c == '\t' || c < 0x20 ? L' ' : Win1251ToWideChar(c));
+        shown.advances.push_back(w);
         x += w;
     }
-    const RECT row{client.left, y, client.right, y + lineHeight_};
-    ExtTextOutW(dc, Margin, y, ETO_OPAQUE | ETO_CLIPPED, &row, wide, UINT(n), dx);
+    POLYTEXTW piece{};
+    piece.x = Margin;
+    piece.y = y;
+    piece.n = UINT(n);
+    piece.lpstr = reinterpret_cast<LPCWSTR>(at);  // an offset until Fix
+    // In a fixed pitch the font's own advances are the table's, except at
+    // a tab: only then are they given (they cost the text call three times
+    // its time under Wine).
+    piece.pdx = tab || !model_.FixedPitch() ? reinterpret_cast<INT*>(1) : nullptr;  // set by Fix
+    piece.uiFlags = ETO_OPAQUE | ETO_CLIPPED;
+    piece.rcl = RECT{client.left, y, client.right, y + lineHeight_};
+    shown.lines.push_back(piece);
 
     // The selection shows while the pane has the focus, as in an edit control.
     if (!Focused() || model_.SelLength() == 0) return;
@@ -419,381 +454,94 @@ void TMemo::DrawLine(HDC dc, int line, int y, const RECT& client) {
     const bool breakSelected = model_.SelEnd() > e && model_.SelStart() <= e && !model_.WrapsAfter(line) &&
                                size_t(line) + 1 < size_t(model_.LineCount());
     if (a > b || (a == b && !breakSelected)) return;
-    RECT r{Margin + model_.XOf(line, a), y, Margin + model_.XOf(line, b) + (breakSelected ? charWidth_ : 0),
-           y + lineHeight_};
-    r.right = std::min(r.right, client.right);
-    const COLORREF oldBk = SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
-    const COLORREF old = SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-    ExtTextOutW(dc, Margin, y, ETO_OPAQUE | ETO_CLIPPED, &r, wide, UINT(n), dx);
-    SetTextColor(dc, old);
-    SetBkColor(dc, oldBk);
-}
-
-size_t TMemo::PosFromPoint(int x, int y, bool& atLineEnd) const {
-    const int line = std::clamp(topLine_ + FloorDiv(y, lineHeight_), 0, model_.LineCount() - 1);
-    const size_t pos = model_.PosAtX(line, x - Margin);
-    atLineEnd = pos == model_.LineEnd(line) && model_.WrapsAfter(line);
-    return pos;
-}
-
-namespace {
-bool IsBreak(char c) { return c == '\r' || c == '\n'; }
-bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
-}  // namespace
-
-// Ctrl+Left: to the start of this or the previous word.
-size_t TMemo::WordLeft(size_t pos) const {
-    const std::string& t = model_.Text();
-    if (pos == 0) return 0;
-    if (IsBreak(t[pos - 1])) return model_.PrevPos(pos);
-    size_t p = model_.WordAt(pos - 1).first;
-    if (IsBlankChar(t[p]) && p > 0 && !IsBreak(t[p - 1])) p = model_.WordAt(p - 1).first;
-    return p;
-}
-
-// Ctrl+Right: to the start of the next word.
-size_t TMemo::WordRight(size_t pos) const {
-    const std::string& t = model_.Text();
-    if (pos >= t.size()) return t.size();
-    if (IsBreak(t[pos])) return model_.NextPos(pos);
-    size_t p = model_.WordAt(pos).second;
-    if (p < t.size() && IsBlankChar(t[pos]) == false && IsBlankChar(t[p])) p = model_.WordAt(p).second;
-    return p;
-}
-
-void TMemo::KeyDown(uint16_t& Key, TShiftState Shift) {
-    TWinControl::KeyDown(Key, Shift);  // OnKeyDown first; it may take the key
-    if (Key == 0 || Shift.Contains(ssAlt)) return;
-    const bool shift = Shift.Contains(ssShift);
-    const bool ctrl = Shift.Contains(ssCtrl);
-    const size_t caret = model_.Caret();
-    const int line = CaretLine();
-    auto vertical = [&](int target) {
-        target = std::clamp(target, 0, model_.LineCount() - 1);
-        if (preferredX_ < 0) preferredX_ = model_.XOf(line, caret);
-        const size_t pos = model_.PosAtX(target, preferredX_);
-        const int keepX = preferredX_;
-        MoveCaret(pos, shift, pos == model_.LineEnd(target) && model_.WrapsAfter(target));
-        preferredX_ = keepX;
-    };
-    switch (Key) {
-        case VK_LEFT:
-            preferredX_ = -1;
-            if (!shift && !ctrl && model_.SelLength())
-                MoveCaret(model_.SelStart(), false);
-            else
-                MoveCaret(ctrl ? WordLeft(caret) : model_.PrevPos(caret), shift);
-            break;
-        case VK_RIGHT:
-            preferredX_ = -1;
-            if (!shift && !ctrl && model_.SelLength())
-                MoveCaret(model_.SelEnd(), false);
-            else
-                MoveCaret(ctrl ? WordRight(caret) : model_.NextPos(caret), shift);
-            break;
-        case VK_UP: vertical(line - 1); break;
-        case VK_DOWN: vertical(line + 1); break;
-        case VK_PRIOR:
-            SetTopLine(topLine_ - VisibleLines());
-            vertical(line - VisibleLines());
-            break;
-        case VK_NEXT:
-            SetTopLine(topLine_ + VisibleLines());
-            vertical(line + VisibleLines());
-            break;
-        case VK_HOME:
-            preferredX_ = -1;
-            MoveCaret(ctrl ? 0 : model_.LineStart(line), shift);
-            break;
-        case VK_END:
-            preferredX_ = -1;
-            if (ctrl)
-                MoveCaret(model_.Size(), shift);
-            else
-                MoveCaret(model_.LineEnd(line), shift, model_.WrapsAfter(line));
-            break;
-        case 'A':
-            if (ctrl) SelectAll();
-            break;
-        case 'C':
-        case VK_INSERT:
-            if (ctrl) CopyToClipboard();
-            break;
-        default: break;
-    }
-}
-
-void TMemo::MouseMsg(TMessage& m) {
-    const int x = GET_X_LPARAM(m.LParam), y = GET_Y_LPARAM(m.LParam);
-    bool atEnd = false;
-    switch (m.Msg) {
-        case WM_LBUTTONDOWN: {
-            if (!Focused() && CanFocus()) SetFocus();
-            const size_t pos = PosFromPoint(x, y, atEnd);
-            preferredX_ = -1;
-            MoveCaret(pos, (m.WParam & MK_SHIFT) != 0, atEnd);
-            SetCapture(handle_);
-            selecting_ = true;
-            break;
-        }
-        case WM_LBUTTONDBLCLK: {
-            const size_t pos = PosFromPoint(x, y, atEnd);
-            auto w = model_.WordAt(pos);
-            model_.SetSel(w.first, w.second);
-            atLineEnd_ = false;
-            UpdateCaret();
-            Invalidate();
-            break;
-        }
-        case WM_MOUSEMOVE:
-            if (selecting_) {
-                // Dragging past the top or bottom edge scrolls a line per move.
-                if (y < 0)
-                    SetTopLine(topLine_ - 1);
-                else if (y >= VisibleLines() * lineHeight_)
-                    SetTopLine(topLine_ + 1);
-                const size_t pos = PosFromPoint(x, y, atEnd);
-                if (pos != model_.Caret()) MoveCaret(pos, true, atEnd);
-            }
-            break;
-        case WM_LBUTTONUP:
-            if (selecting_) {
-                selecting_ = false;
-                if (GetCapture() == handle_) ReleaseCapture();
-            }
-            break;
-        default: break;
-    }
-}
-
-void TMemo::ScrollMsg(TMessage& m) {
-    const int visible = VisibleLines();
-    switch (LOWORD(m.WParam)) {
-        case SB_LINEUP: SetTopLine(topLine_ - 1); break;
-        case SB_LINEDOWN: SetTopLine(topLine_ + 1); break;
-        case SB_PAGEUP: SetTopLine(topLine_ - visible); break;
-        case SB_PAGEDOWN: SetTopLine(topLine_ + visible); break;
-        case SB_TOP: SetTopLine(0); break;
-        case SB_BOTTOM: SetTopLine(INT_MAX); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: {
-            // The 16-bit position of the message runs out at 65,535 lines;
-            // the scroll bar's own 32-bit tracking position does not.
-            SCROLLINFO si{};
-            si.cbSize = sizeof si;
-            si.fMask = SIF_TRACKPOS;
-            if (GetScrollInfo(handle_, SB_VERT, &si)) SetTopLine(si.nTrackPos);
-            break;
-        }
-        default: break;
-    }
-}
-
-void TMemo::WheelMsg(TMessage& m) {
-    UINT perNotch = 3;
-    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &perNotch, 0);
-    if (perNotch == 0) return;
-    const int step = perNotch == WHEEL_PAGESCROLL ? VisibleLines() : int(perNotch);
-    wheelRest_ += GET_WHEEL_DELTA_WPARAM(m.WParam);
-    const int lines = wheelRest_ * step / WHEEL_DELTA;
-    if (lines == 0) return;
-    wheelRest_ -= lines * WHEEL_DELTA / step;
-    SetTopLine(topLine_ - lines);
-}
-
-void TMemo::ContextMenu(TMessage& m) {
-    int x = GET_X_LPARAM(m.LParam), y = GET_Y_LPARAM(m.LParam);
-    if (x == -1 && y == -1) {  // from the keyboard: at the caret
-        POINT p{Margin + model_.XOf(CaretLine(), model_.Caret()), (CaretLine() - topLine_ + 1) * lineHeight_};
-        ::ClientToScreen(handle_, &p);
-        x = p.x;
-        y = p.y;
-    }
-    HMENU menu = CreatePopupMenu();
-    if (!menu) return;
-    AppendMenuW(menu, MF_STRING | (model_.SelLength() ? 0 : MF_GRAYED), CmdCopy, L"Копировать");
-    AppendMenuW(menu, MF_STRING, CmdSelectAll, L"Выделить всё");
-    const UINT cmd = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, x, y, 0, handle_, nullptr));
-    DestroyMenu(menu);
-    if (cmd) PostMessageW(handle_, WM_COMMAND, cmd, 0);
-}
-
-// The edit-control messages, answered as an edit control answers them, so
-// that code speaking to the pane as to an edit control works.
-bool TMemo::EditMessage(TMessage& m) {
-    switch (m.Msg) {
-        case EM_GETSEL: {
-            const DWORD s = DWORD(model_.SelStart()), e = DWORD(model_.SelEnd());
-            if (m.WParam) *reinterpret_cast<DWORD*>(m.WParam) = s;
-            if (m.LParam) *reinterpret_cast<DWORD*>(m.LParam) = e;
-            m.Result = (s > 0xFFFF || e > 0xFFFF) ? -1 : LRESULT(MAKELONG(s, e));
-            return true;
-        }
-        case EM_SETSEL: {
-            const int start = int(m.WParam), end = int(m.LParam);
-            if (start == -1)
-                SetSel(int(model_.Caret()), int(model_.Caret()));
-            else
-                SetSel(start, end < 0 ? int(model_.Size()) : end);
-            m.Result = 0;
-            return true;
-        }
-        case EM_LINEFROMCHAR:
-            m.Result = LineFromChar(int(m.WParam));
-            return true;
-        case EM_LINEINDEX: {
-            const int line = int(m.WParam) == -1 ? CaretLine() : int(m.WParam);
-            m.Result = (line < 0 || line >= model_.LineCount()) ? -1 : LRESULT(model_.LineStart(line));
-            return true;
-        }
-        case EM_LINELENGTH: {
-            const int index = int(m.WParam);
-            if (index == -1) {
-                // Unselected characters on the lines that hold the selection.
-                const int l1 = model_.LineFromChar(model_.SelStart()), l2 = model_.LineFromChar(model_.SelEnd());
-                m.Result = LRESULT((model_.SelStart() - model_.LineStart(l1)) +
-                                   (model_.LineEnd(l2) - std::min(model_.SelEnd(), model_.LineEnd(l2))));
-            } else if (size_t(index) > model_.Size()) {
-                m.Result = 0;
-            } else {
-                const int line = model_.LineFromChar(size_t(index));
-                m.Result = LRESULT(model_.LineEnd(line) - model_.LineStart(line));
-            }
-            return true;
-        }
-        case EM_GETLINE: {
-            const int line = int(m.WParam);
-            auto* buf = reinterpret_cast<wchar_t*>(m.LParam);
-            if (!buf || line < 0 || line >= model_.LineCount()) {
-                m.Result = 0;
-                return true;
-            }
-            const size_t room = *reinterpret_cast<const WORD*>(buf);
-            const std::wstring text = Win1251ToWide(model_.Line(line));
-            const size_t n = std::min(room, text.size());
-            std::memcpy(buf, text.data(), n * sizeof(wchar_t));
-            if (n < room) buf[n] = 0;
-            m.Result = LRESULT(n);
-            return true;
-        }
-        case EM_GETLINECOUNT: m.Result = model_.LineCount(); return true;
-        case EM_GETFIRSTVISIBLELINE: m.Result = topLine_; return true;
-        case EM_SCROLLCARET: ScrollCaretIntoView(); m.Result = TRUE; return true;
-        case EM_LINESCROLL: SetTopLine(topLine_ + int(m.LParam)); m.Result = TRUE; return true;
-        case EM_SETREADONLY: m.Result = TRUE; return true;
-        case EM_GETMODIFY:
-        case EM_CANUNDO: m.Result = 0; return true;
-        case WM_GETTEXTLENGTH: m.Result = LRESULT(model_.Size()); return true;
-        case WM_GETTEXT: {
-            auto* buf = reinterpret_cast<wchar_t*>(m.LParam);
-            const size_t room = m.WParam;
-            if (!buf || room == 0) {
-                m.Result = 0;
-                return true;
-            }
-            const std::string& t = model_.Text();
-            const size_t n = std::min(room - 1, t.size());
-            for (size_t i = 0; i < n; ++i) buf[i] = Win1251ToWideChar(static_cast<unsigned char>(t[i]));
-            buf[n] = 0;
-            m.Result = LRESULT(n);
-            return true;
-        }
-        case WM_SETTEXT: {
-            const auto* s = reinterpret_cast<const wchar_t*>(m.LParam);
-            Lines->SetText(s ? WideToWin1251(s) : std::string());
-            m.Result = TRUE;
-            return true;
-        }
-        case WM_COPY: CopyToClipboard(); m.Result = 0; return true;
-        default: return false;
-    }
+    piece.rcl = RECT{Margin + model_.XOf(line, a), y,
+                     Margin + model_.XOf(line, b) + (breakSelected ? charWidth_ : 0), y + lineHeight_};
+    piece.rcl.right = std::min(piece.rcl.right, client.right);
+    shown.selected.push_back(piece);
 }
 
 void TMemo::WndProc(TMessage& m) {
     if (EditMessage(m)) return;
     switch (m.Msg) {
-        case WM_GETDLGCODE:
-            // Arrows and keys for the pane; Tab and Enter stay with the form.
-            m.Result = DLGC_WANTARROWS;
-            return;
-        case WM_SETFOCUS:
-            TWinControl::WndProc(m);
-            if (HandleAllocated() && CreateCaret(handle_, nullptr, 1, lineHeight_)) {
-                hasCaret_ = true;
-                UpdateCaret();
-                ShowCaret(handle_);
-            }
-            Invalidate();  // the selection shows while focused
-            return;
-        case WM_KILLFOCUS:
-            if (hasCaret_) {
-                DestroyCaret();
-                hasCaret_ = false;
-            }
-            selecting_ = false;
-            Invalidate();
-            TWinControl::WndProc(m);
-            return;
+        case WM_GETDLGCODE: m.Result = DLGC_WANTARROWS; return;  // Tab and Enter stay with the form
+        case WM_SETFOCUS: WMSetFocus(m); return;
+        case WM_KILLFOCUS: WMKillFocus(m); return;
         case WM_SIZE:
             TWinControl::WndProc(m);
             Relayout();
             return;
         case WM_PAINT:
-            if (model_.Updating()) {
-                // Suspended: nothing is drawn until the update ends.
-                PAINTSTRUCT ps;
-                BeginPaint(handle_, &ps);
-                EndPaint(handle_, &ps);
-                m.Result = 0;
-                return;
-            }
+            if (SkipSuspendedPaint(m)) return;
             break;
-        case WM_CHAR:
-            break;  // no typing; the base still reports it (OnKeyPress)
+        case WM_CHAR: break;  // no typing; the base still reports it (OnKeyPress)
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
         case WM_LBUTTONUP:
-        case WM_MOUSEMOVE:
-            MouseMsg(m);
-            break;  // the base fires the mouse events
+        case WM_MOUSEMOVE: MouseMsg(m); break;  // the base fires the mouse events
         case WM_CAPTURECHANGED:
             if (reinterpret_cast<HWND>(m.LParam) != handle_) selecting_ = false;
             break;
-        case WM_VSCROLL:
-            ScrollMsg(m);
-            m.Result = 0;
-            return;
-        case WM_MOUSEWHEEL:
-            WheelMsg(m);
-            m.Result = 0;
-            return;
-        case WM_CONTEXTMENU:
-            ContextMenu(m);
-            m.Result = 0;
-            return;
+        case WM_VSCROLL: ScrollMsg(m); m.Result = 0; return;
+        case WM_MOUSEWHEEL: WheelMsg(m); m.Result = 0; return;
+        case WM_CONTEXTMENU: ContextMenu(m); m.Result = 0; return;
         case WM_COMMAND:
-            if (m.LParam == 0 && LOWORD(m.WParam) == CmdCopy) {
-                CopyToClipboard();
-                return;
-            }
-            if (m.LParam == 0 && LOWORD(m.WParam) == CmdSelectAll) {
-                SelectAll();
-                return;
-            }
+            if (MenuCommand(m)) return;
             break;
-        case CM_FONTCHANGED:
-            TWinControl::WndProc(m);
-            MakeFont();
-            if (hasCaret_) {  // the caret follows the line height
-                DestroyCaret();
-                CreateCaret(handle_, nullptr, 1, lineHeight_);
-                UpdateCaret();
-                ShowCaret(handle_);
-            }
-            return;
+        case CM_FONTCHANGED: CMFontChanged(m); return;
         default: break;
     }
     TWinControl::WndProc(m);
+}
+
+void TMemo::WMSetFocus(TMessage& m) {
+    TWinControl::WndProc(m);
+    if (HandleAllocated() && CreateCaret(handle_, nullptr, 1, lineHeight_)) {
+        hasCaret_ = true;
+        UpdateCaret();
+        ShowCaret(handle_);
+    }
+    Invalidate();  // the selection shows while focused
+}
+
+void TMemo::WMKillFocus(TMessage& m) {
+    if (hasCaret_) {
+        DestroyCaret();
+        hasCaret_ = false;
+    }
+    selecting_ = false;
+    Invalidate();
+    TWinControl::WndProc(m);
+}
+
+// While the update is suspended nothing is drawn until it ends.
+bool TMemo::SkipSuspendedPaint(TMessage& m) {
+    if (!model_.Updating()) return false;
+    PAINTSTRUCT ps;
+    BeginPaint(handle_, &ps);
+    EndPaint(handle_, &ps);
+    m.Result = 0;
+    return true;
+}
+
+// The context menu's commands.
+bool TMemo::MenuCommand(TMessage& m) {
+    if (m.LParam != 0) return false;
+    switch (LOWORD(m.WParam)) {
+        case CmdCopy: CopyToClipboard(); return true;
+        case CmdSelectAll: SelectAll(); return true;
+        default: return false;
+    }
+}
+
+void TMemo::CMFontChanged(TMessage& m) {
+    TWinControl::WndProc(m);
+    MakeFont();
+    if (hasCaret_) {  // the caret follows the line height
+        DestroyCaret();
+        CreateCaret(handle_, nullptr, 1, lineHeight_);
+        UpdateCaret();
+        ShowCaret(handle_);
+    }
 }
 
 // --- registration ----------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Controls.h"
 #include "MemoModel.h"
@@ -95,8 +96,32 @@ private:
     void ScrollMsg(TMessage& m);
     void WheelMsg(TMessage& m);
     void ContextMenu(TMessage& m);
+    void HorizontalKey(uint16_t key, bool shift, bool ctrl);
+    void VerticalKey(uint16_t key, bool shift);
+    // Window messages, each in its own handler.
+    void WMSetFocus(TMessage& m);
+    void WMKillFocus(TMessage& m);
+    bool SkipSuspendedPaint(TMessage& m);
+    bool MenuCommand(TMessage& m);
+    void CMFontChanged(TMessage& m);
+    // The edit-control messages (MemoEditMessages.cpp).
     bool EditMessage(TMessage& m);
-    void DrawLine(HDC dc, int line, int y, const RECT& client);
+    void EMGetSel(TMessage& m);
+    void EMSetSel(TMessage& m);
+    void EMLineIndex(TMessage& m);
+    void EMLineLength(TMessage& m);
+    void EMGetLine(TMessage& m);
+    void WMGetText(TMessage& m);
+    void WMSetText(TMessage& m);
+    // What one paint draws: a piece per visible line, and one per selected
+    // part of a line, over shared glyph and advance buffers.
+    struct TVisibleText {
+        std::vector<wchar_t> glyphs;
+        std::vector<INT> advances;
+        std::vector<POLYTEXTW> lines, selected;
+        void Fix();
+    };
+    void AddVisibleLine(TVisibleText& shown, int line, int y, const RECT& client);
 
     TMemoModel model_;
     HFONT font_ = nullptr;

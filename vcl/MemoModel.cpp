@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/Exceptions.h"
 
 namespace {
@@ -11,35 +15,67 @@ namespace {
 
 // Index of the first byte below 14 (CR, LF, tab and the other control
 // bytes) at or after `from`, or n. Such bytes are rare in the text, so it
-// looks at a machine word at a time.
+// looks at 16 bytes at a time where the processor can, and at the rest one
+// by one.
 inline size_t FindLow(const char* p, size_t from, size_t n) {
-    using W = size_t;
-    constexpr W ones = W(-1) / 0xFF;
-    constexpr W highs = ones * 0x80;
-    constexpr W fourteen = ones * 14;
     size_t i = from;
-    while (i + sizeof(W) <= n) {
-        W v;
-        std::memcpy(&v, p + i, sizeof v);
-        if ((v - fourteen) & ~v & highs) break;  // some byte of the word is below 14
-        i += sizeof(W);
+#if defined(__SSE2__)
+    const __m128i thirteen = _mm_set1_epi8(13);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        // A byte is below 14 where the unsigned minimum with 13 is the byte.
+        const int low = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, thirteen), v));
+        if (low) return i + size_t(__builtin_ctz(unsigned(low)));
     }
+#endif
     for (; i < n; ++i)
         if (static_cast<unsigned char>(p[i]) < 14) return i;
     return n;
 }
 
-bool HasBreak(std::string_view s) {
+// Copies n bytes from s to d and tells whether any of them is below 14.
+inline bool CopyFindLow(char* d, const char* s, size_t n) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    if (n >= 16) {
+        const __m128i thirteen = _mm_set1_epi8(13);
+        __m128i low = _mm_setzero_si128();
+        auto step = [&](size_t at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at), v);
+            low = _mm_or_si128(low, _mm_cmpeq_epi8(_mm_min_epu8(v, thirteen), v));
+        };
+        for (; i + 16 <= n; i += 16) step(i);
+        if (i < n) step(n - 16);  // the last 16, overlapping what is done
+        return _mm_movemask_epi8(low) != 0;
+    }
+#endif
+    bool low = false;
+    for (; i < n; ++i) {
+        d[i] = s[i];
+        low |= static_cast<unsigned char>(s[i]) < 14;
+    }
+    return low;
+}
+
+// The two readings of a line break: a text given whole (a reference text)
+// breaks at CR LF, lone CR and lone LF alike; a line given to Add holds a
+// lone LF as one of its characters, as a directory line does.
+enum class TBreaks { CrOrLf, CrOnly };
+
+bool IsBreakByte(char c, TBreaks breaks) { return c == '\r' || (c == '\n' && breaks == TBreaks::CrOrLf); }
+
+bool HasBreak(std::string_view s, TBreaks breaks) {
     for (size_t i = 0;; ++i) {
         i = FindLow(s.data(), i, s.size());
         if (i == s.size()) return false;
-        if (s[i] == '\r' || s[i] == '\n') return true;
+        if (IsBreakByte(s[i], breaks)) return true;
     }
 }
 
-// Size of text once every lone CR and lone LF has become CR LF.
-size_t NormalisedSize(std::string_view s) {
-    if (!HasBreak(s)) return s.size();
+// Size of text once every break has become CR LF.
+size_t NormalisedSize(std::string_view s, TBreaks breaks) {
+    if (!HasBreak(s, breaks)) return s.size();
     size_t n = s.size();
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '\r') {
@@ -47,19 +83,19 @@ size_t NormalisedSize(std::string_view s) {
                 ++i;
             else
                 ++n;
-        } else if (s[i] == '\n') {
+        } else if (s[i] == '\n' && breaks == TBreaks::CrOrLf) {
             ++n;
         }
     }
     return n;
 }
 
-void AppendNormalised(std::string& out, std::string_view s) {
+void AppendNormalised(std::string& out, std::string_view s, TBreaks breaks) {
     size_t i = 0;
     while (i < s.size()) {
         // Copy the run up to the next break in one piece.
         size_t j = i;
-        while (j < s.size() && s[j] != '\r' && s[j] != '\n') ++j;
+        while (j < s.size() && !IsBreakByte(s[j], breaks)) ++j;
         out.append(s.data() + i, j - i);
         if (j == s.size()) break;
         out.append("\r\n", 2);
@@ -71,12 +107,14 @@ void AppendNormalised(std::string& out, std::string_view s) {
 
 std::string NormalizeLineBreaks(std::string_view text) {
     std::string out;
-    out.reserve(NormalisedSize(text));
-    AppendNormalised(out, text);
+    out.reserve(NormalisedSize(text, TBreaks::CrOrLf));
+    AppendNormalised(out, text, TBreaks::CrOrLf);
     return out;
 }
 
 TMemoModel::TMemoModel() {
+    starts_.push_back(0);  // the empty text's one empty line
+    dirty_ = false;
     widths_.fill(1);
     fixedWidth_ = 1;
     tabWidth_ = 8;
@@ -116,40 +154,92 @@ void TMemoModel::Invalidate(size_t fromTextLine) {
     dirty_ = true;
 }
 
+void TMemoModel::Reserve(size_t need) {
+    // Grow by half rather than doubling: the buffer stays within one and a
+    // half times its text.
+    const size_t cap = text_.capacity();
+    const size_t want = std::max(need, cap + cap / 2);
+    text_.reserve(std::min(want, Capacity));
+}
+
 void TMemoModel::Append(std::string_view bytes) {
-    size_t need = text_.size() + bytes.size();
-    if (need > text_.capacity()) {
-        // Grow by half rather than doubling: the buffer stays within one and
-        // a half times its text.
-        size_t cap = text_.capacity();
-        size_t want = std::max(need, cap + cap / 2);
-        text_.reserve(std::min(want, Capacity));
-    }
+    if (text_.size() + bytes.size() > text_.capacity()) Reserve(text_.size() + bytes.size());
     text_.append(bytes.data(), bytes.size());
 }
 
 void TMemoModel::Add(std::string_view line) {
-    const bool open = !text_.empty() && text_.back() != '\n';  // last line has no break yet
-    const size_t add = (open ? 2 : 0) + NormalisedSize(line) + 2;
-    if (add > Capacity - text_.size()) CapacityExceeded();
+    AddLines(1, [line](size_t) { return line; });
+}
 
-    size_t lineStart = text_.size();
-    if (open) {
-        size_t nl = text_.rfind('\n');
-        lineStart = nl == std::string::npos ? 0 : nl + 1;
+// A block is written straight into the buffer, made long enough for it at
+// the start (the library's copy routine costs more than the copy itself at
+// the length of a directory line), and cut to what was written at the end.
+void TMemoModel::BeginBlock(size_t lines, size_t bytes) {
+    const bool open = !text_.empty() && !IsBreakAt(text_.size() - 1);  // last line has no break yet
+    const size_t add = (open ? 2 : 0) + bytes;
+    if (add > Capacity - text_.size()) CapacityExceeded();
+    if (text_.size() + add > text_.capacity()) Reserve(text_.size() + add);
+    if (open) text_.append("\r\n", 2);  // the open line's layout stays as it is
+    written_ = text_.size();
+    text_.resize(written_ + bytes);
+    // With the layout up to date the lines are laid out as they come, while
+    // their bytes are at hand; otherwise they wait for the next EnsureLayout.
+    blockLayout_ = !dirty_;
+    if (!blockLayout_) return;
+    if (!open && !starts_.empty()) starts_.pop_back();  // the empty line after the last break
+    fitChars_ = FitChars();
+    const size_t wraps = fitChars_ > 0 && fitChars_ < bytes ? bytes / fitChars_ : 0;
+    const size_t want = starts_.size() + lines + wraps + 1;
+    if (want > starts_.capacity()) starts_.reserve(want);
+}
+
+void TMemoModel::AddOne(std::string_view line) {
+    const size_t pos = written_;
+    if (text_.size() - pos < line.size() + 2) {
+        // Only after lines whose lone CRs grew: room for this one.
+        if (line.size() + 2 > Capacity - pos) CapacityExceeded();
+        Reserve(pos + line.size() + 2);
+        text_.resize(pos + line.size() + 2);
     }
-    if (open) Append("\r\n");
-    if (add - (open ? 4 : 2) == line.size()) {
-        Append(line);  // no breaks inside: the usual case, no copy
-    } else {
+    char* d = text_.data() + pos;
+    const bool low = CopyFindLow(d, line.data(), line.size());
+    d[line.size()] = '\r';
+    d[line.size() + 1] = '\n';
+    written_ = pos + line.size() + 2;
+    if (!low) {  // no break, no tab: the usual case
+        if (!blockLayout_) return;
+        if (line.size() <= fitChars_)
+            starts_.push_back(uint32_t(pos));
+        else
+            LayoutTextLine(pos, pos + line.size(), false);
+        return;
+    }
+    if (HasBreak(line, TBreaks::CrOnly)) {
+        // Written again with its breaks made CR LF.
+        const size_t n = NormalisedSize(line, TBreaks::CrOnly);
+        if (n + 2 > Capacity - pos) CapacityExceeded();
         std::string tmp;
-        tmp.reserve(add);
-        AppendNormalised(tmp, line);
+        tmp.reserve(n + 2);
+        AppendNormalised(tmp, line, TBreaks::CrOnly);
+        tmp.append("\r\n", 2);
+        text_.resize(pos);
         Append(tmp);
+        written_ = text_.size();
     }
-    Append("\r\n");
-    Invalidate(lineStart);
+    if (blockLayout_) LayoutText(pos, written_ - 2);
+}
+
+void TMemoModel::EndBlock() {
+    text_.resize(written_);
+    if (blockLayout_) starts_.push_back(uint32_t(text_.size()));  // the empty line after the last break
+    blockLayout_ = false;
     anchor_ = caret_ = text_.size();
+}
+
+size_t TMemoModel::FitChars() const {
+    if (fixedWidth_ <= 0 || forceGeneral_) return 0;
+    if (wrapWidth_ >= NoWrap) return size_t(-1);
+    return size_t(wrapWidth_ / fixedWidth_);
 }
 
 void TMemoModel::Clear() {
@@ -163,16 +253,17 @@ void TMemoModel::Clear() {
         std::vector<uint32_t>().swap(starts_);
     }
     anchor_ = caret_ = 0;
+    // The empty text's one empty line, laid out.
+    starts_.push_back(0);
     dirty_ = false;
-    Invalidate(0);
 }
 
 void TMemoModel::SetText(std::string_view text) {
-    const size_t n = NormalisedSize(text);
+    const size_t n = NormalisedSize(text, TBreaks::CrOrLf);
     if (n > Capacity) CapacityExceeded();
     std::string s;
     s.reserve(n);
-    AppendNormalised(s, text);
+    AppendNormalised(s, text, TBreaks::CrOrLf);
     text_.swap(s);
     std::vector<uint32_t>().swap(starts_);
     anchor_ = caret_ = 0;
@@ -201,21 +292,24 @@ void TMemoModel::EnsureLayout() const {
     dirty_ = false;
 }
 
-void TMemoModel::LayoutRange(size_t from) const {
+void TMemoModel::LayoutRange(size_t from) const { LayoutText(from, text_.size()); }
+
+// Lays out the text lines from `from` (a line start) to `to` (a line's end,
+// or the end of the text), each ending at a CR.
+void TMemoModel::LayoutText(size_t from, size_t to) const {
     const char* base = text_.data();
-    const size_t size = text_.size();
     size_t pos = from;
     for (;;) {
         // One pass finds the line's end and whether it holds a tab.
         size_t le = pos;
         bool tab = false;
         for (;; ++le) {
-            le = FindLow(base, le, size);
-            if (le == size || base[le] == '\r') break;
+            le = FindLow(base, le, to);
+            if (le == to || base[le] == '\r') break;
             if (base[le] == '\t') tab = true;
         }
         LayoutTextLine(pos, le, tab);
-        if (le == size) break;
+        if (le == to) break;
         pos = le + 2;  // the buffer holds CR only as part of CR LF
     }
 }
@@ -294,13 +388,13 @@ size_t TMemoModel::LineEnd(int n) const {
     CheckLine(n);
     if (size_t(n) + 1 >= starts_.size()) return text_.size();
     size_t next = starts_[size_t(n) + 1];
-    return text_[next - 1] == '\n' ? next - 2 : next;
+    return IsBreakAt(next - 1) ? next - 2 : next;
 }
 
 bool TMemoModel::WrapsAfter(int n) const {
     CheckLine(n);
     if (size_t(n) + 1 >= starts_.size()) return false;
-    return text_[starts_[size_t(n) + 1] - 1] != '\n';
+    return !IsBreakAt(starts_[size_t(n) + 1] - 1);
 }
 
 std::string TMemoModel::Line(int n) const {
@@ -313,6 +407,12 @@ int TMemoModel::LineFromChar(size_t index) const {
     auto it = std::upper_bound(starts_.begin(), starts_.end(), index,
                                [](size_t v, uint32_t s) { return v < s; });
     return int(it - starts_.begin()) - 1;
+}
+
+bool TMemoModel::IsBreakAt(size_t i) const {
+    if (i >= text_.size()) return false;
+    if (text_[i] == '\r') return true;  // the buffer holds CR only as part of CR LF
+    return text_[i] == '\n' && i > 0 && text_[i - 1] == '\r';
 }
 
 size_t TMemoModel::ClampPos(size_t pos) const {
@@ -363,7 +463,7 @@ size_t TMemoModel::PosAtX(int n, int x) const {
 
 std::pair<size_t, size_t> TMemoModel::WordAt(size_t pos) const {
     pos = ClampPos(pos);
-    auto isBreak = [&](size_t i) { return text_[i] == '\r' || text_[i] == '\n'; };
+    auto isBreak = [&](size_t i) { return IsBreakAt(i); };
     size_t at;
     if (pos < text_.size() && !isBreak(pos))
         at = pos;

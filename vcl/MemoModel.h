@@ -1,6 +1,7 @@
 #pragma once
 // The result pane's text model: one buffer of Windows-1251 bytes whose text
-// lines all end in CR LF (except perhaps the last), an index of display lines
+// lines all end in CR LF (except perhaps the last; a lone LF inside a line is
+// one of its characters, drawn as a blank), an index of display lines
 // computed from a 256-entry character-width table, the selection, and the
 // geometry the window needs (character under a point, x of a character).
 // Plain C++: the window class TMemo puts Win32 around it.
@@ -28,6 +29,8 @@ public:
     // multiple of tabWidth instead of using their table entry.
     void SetCharWidths(const std::array<int, 256>& widths, int tabWidth);
     const std::array<int, 256>& CharWidths() const { return widths_; }
+    // Whether every byte but tab has the same width in the table.
+    bool FixedPitch() const { return fixedWidth_ > 0; }
     // Width of byte c drawn at x: its table entry; a tab reaches the next tab stop.
     int Advance(unsigned char c, int x) const;
     // Lines wider than this many pixels wrap; NoWrap (or less than 1) turns
@@ -36,9 +39,15 @@ public:
     int WrapWidth() const { return wrapWidth_; }
 
     // --- content -------------------------------------------------------
-    // Appends one text line (its own line breaks, if any, count as breaks).
-    // The caret moves behind the new line's CR LF.
+    // Appends one text line. A CR LF or a lone CR inside it is a break; a
+    // lone LF is a character of the line. The caret moves behind the new
+    // line's CR LF.
     void Add(std::string_view line);
+    // Appends `count` text lines in one piece, line(i) giving the i-th as a
+    // std::string_view: the room is made once, and the lines are laid out
+    // as their bytes are copied. The caret moves behind the last CR LF.
+    template <class F>
+    void AddLines(size_t count, F&& line);
     void Clear();
     // Replaces the whole text; lone CR and lone LF become CR LF. Caret to 0.
     void SetText(std::string_view text);
@@ -76,6 +85,8 @@ public:
     std::string SelText() const { return text_.substr(SelStart(), SelLength()); }
     // A character position made valid: within the text, never between CR and LF.
     size_t ClampPos(size_t pos) const;
+    // Whether byte i is the CR or the LF of a line break.
+    bool IsBreakAt(size_t i) const;
 
     // --- movement and geometry ----------------------------------------
     // One character left/right; a CR LF pair is one step.
@@ -107,7 +118,13 @@ public:
     void SetForceGeneralLayout(bool on);
 
 private:
+    void BeginBlock(size_t lines, size_t bytes);
+    void AddOne(std::string_view line);
+    void EndBlock();
+    size_t FitChars() const;
+    void Reserve(size_t need);
     void Append(std::string_view bytes);
+    void LayoutText(size_t from, size_t to) const;
     void Invalidate(size_t fromTextLine);
     void EnsureLayout() const;
     void LayoutRange(size_t from) const;
@@ -124,6 +141,9 @@ private:
     size_t anchor_ = 0;
     size_t caret_ = 0;
     int updating_ = 0;
+    bool blockLayout_ = false;  // AddOne lays out as it appends
+    size_t fitChars_ = 0;       // characters a fixed-pitch line holds unwrapped, set by BeginBlock
+    size_t written_ = 0;        // end of what a block has written so far
 
     // Start offset of every display line, the last one possibly the empty
     // line after the final CR LF. Valid for the text before dirtyFrom_.
@@ -131,6 +151,21 @@ private:
     mutable size_t dirtyFrom_ = 0;  // start of the first text line not laid out
     mutable bool dirty_ = true;
 };
+
+template <class F>
+void TMemoModel::AddLines(size_t count, F&& line) {
+    if (count == 0) return;
+    size_t bytes = 0;
+    for (size_t i = 0; i < count; ++i) bytes += std::string_view(line(i)).size() + 2;
+    BeginBlock(count, bytes);
+    try {
+        for (size_t i = 0; i < count; ++i) AddOne(std::string_view(line(i)));
+    } catch (...) {
+        EndBlock();  // what was added stays, laid out
+        throw;
+    }
+    EndBlock();
+}
 
 // Every lone CR, lone LF and CR LF becomes CR LF; nothing else changes.
 std::string NormalizeLineBreaks(std::string_view text);
@@ -145,6 +180,13 @@ public:
     std::function<void()> OnChange;
 
     void Add(std::string_view line);
+    // A block of lines in one piece (TMemoModel::AddLines).
+    template <class F>
+    void AddLines(size_t count, F&& line) {
+        if (count == 0) return;
+        model_.AddLines(count, line);
+        Changed();
+    }
     void Clear();
     void BeginUpdate();
     void EndUpdate();

@@ -152,6 +152,61 @@ TEST(MemoModelWrap, IncrementalLayoutMatchesWholeText) {
                             "abcdefghijklmnop\r\n  lead\r\n");
 }
 
+// A block of lines appended in one piece gives the text, the display lines
+// and the caret that adding them one by one gives, whatever the layout was
+// before: freshly cleared, inside an update, after a width change, behind an
+// open last line; fixed pitch, proportional and tabs.
+TEST(MemoModelLines, BlockAppendEqualsAddingOneByOne) {
+    std::mt19937 rng(11);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 300; ++i) {
+        std::string l(rng() % 40, 'a');
+        for (char& c : l) c = "ab c\t\xC0  "[rng() % (i % 3 ? 5 : 8)];
+        if (i % 37 == 5) l += "\r\nsecond\rthird";
+        lines.push_back(l);
+    }
+    std::array<int, 256> proportional = Uniform(3);
+    proportional['a'] = 5;
+    struct Case {
+        const char* name;
+        std::array<int, 256> widths;
+        std::string before;  // SetText first; empty: Clear
+        bool update, widthChange;
+    } cases[] = {
+        {"cleared, fixed pitch", Uniform(2), "", false, false},
+        {"cleared, in an update", Uniform(2), "", true, false},
+        {"open last line", Uniform(2), "open line without break", false, false},
+        {"width changed first", Uniform(2), "", false, true},
+        {"proportional", proportional, "", true, false},
+    };
+    for (const Case& c : cases) {
+        TMemoModel one, block;
+        for (TMemoModel* m : {&one, &block}) {
+            m->SetCharWidths(c.widths, 16);
+            m->SetWrapWidth(37);
+            if (c.before.empty()) m->Clear(); else m->SetText(c.before);
+            (void)m->LineCount();
+            if (c.update) m->BeginUpdate();
+            if (c.widthChange) m->SetWrapWidth(29);
+        }
+        for (const std::string& l : lines) one.Add(l);
+        block.AddLines(lines.size(), [&](size_t i) { return std::string_view(lines[i]); });
+        if (c.update) {
+            one.EndUpdate();
+            block.EndUpdate();
+        }
+        EXPECT_EQ(block.Text(), one.Text()) << c.name;
+        EXPECT_EQ(AllLines(block), AllLines(one)) << c.name;
+        EXPECT_EQ(block.Caret(), one.Caret()) << c.name;
+        for (int n = 0; n < one.LineCount(); ++n) ASSERT_EQ(block.WrapsAfter(n), one.WrapsAfter(n)) << c.name << n;
+        TMemoModel whole;
+        whole.SetCharWidths(c.widths, 16);
+        whole.SetWrapWidth(c.widthChange ? 29 : 37);
+        whole.SetText(one.Text());
+        EXPECT_EQ(AllLines(block), AllLines(whole)) << c.name;
+    }
+}
+
 TEST(MemoModelLines, CountLeavesOutTheEmptyLastLine) {
     struct Case {
         const char* name;
@@ -256,13 +311,59 @@ TEST(MemoModelText, RoundTripKeepsEveryByte) {
     back.SetText(text);
     EXPECT_EQ(back.Text(), text);
 
-    // A line added to a text without a final break starts a line of its own,
-    // and a break inside an added line becomes CR LF.
+    // A line added to a text without a final break starts a line of its own;
+    // a CR inside an added line is a break (made CR LF), a lone LF is one of
+    // its characters.
     TMemoModel open;
     open.SetText("abc");
     open.Add("x\ny");
-    EXPECT_EQ(open.Text(), "abc\r\nx\r\ny\r\n");
-    EXPECT_EQ(AllLines(open), V({"abc", "x", "y", ""}));
+    open.Add("p\rq");
+    EXPECT_EQ(open.Text(), "abc\r\nx\ny\r\np\r\nq\r\n");
+    EXPECT_EQ(AllLines(open), V({"abc", "x\ny", "p", "q", ""}));
+}
+
+// A directory line may hold a lone LF: it stays one entry, the LF one
+// character of it, wherever the line wraps.
+TEST(MemoModelText, LoneLfStaysInsideItsLine) {
+    TMemoModel m;
+    const std::string entry = "12-34-56 \xCA A\nB \xC8\xC2\xC0\xCD\xCE\xC2 \xC8.\xC8.";
+    m.Add(entry);
+    EXPECT_EQ(m.Text(), entry + "\r\n");
+    EXPECT_EQ(m.Count(), 1);
+    EXPECT_EQ(m.Line(0), entry);
+    const size_t lf = entry.find('\n');
+    EXPECT_EQ(m.LineFromChar(lf), 0);
+    EXPECT_EQ(m.LineFromChar(lf + 1), 0);
+    EXPECT_EQ(m.NextPos(lf), lf + 1);
+    EXPECT_EQ(m.PrevPos(lf + 1), lf);
+    EXPECT_EQ(m.ClampPos(lf), lf);
+    EXPECT_FALSE(m.IsBreakAt(lf));
+    EXPECT_TRUE(m.IsBreakAt(entry.size() + 1));
+
+    // Wrapped right behind the LF: the display line ends behind it, and the
+    // wrap is no line break.
+    struct Case { const char* line; int width; std::vector<std::string> shown; } cases[] = {
+        {"abc\ndef", 4, {"abc\n", "def", ""}},
+        {"ab\n", 3, {"ab\n", ""}},
+        {"\nxyz", 2, {"\nx", "yz", ""}},
+    };
+    for (const Case& c : cases) {
+        TMemoModel w;
+        w.SetWrapWidth(c.width);
+        w.Add(c.line);
+        EXPECT_EQ(AllLines(w), c.shown) << c.line;
+        EXPECT_EQ(w.Count(), int(c.shown.size()) - 1) << c.line;
+        for (int n = 0; n + 2 < w.LineCount(); ++n) EXPECT_TRUE(w.WrapsAfter(n)) << c.line << n;
+        EXPECT_FALSE(w.WrapsAfter(w.LineCount() - 2)) << c.line;
+        TMemoModel block;
+        block.SetWrapWidth(c.width);
+        block.AddLines(1, [&](size_t) { return std::string_view(c.line); });
+        EXPECT_EQ(AllLines(block), c.shown) << c.line;
+    }
+    // The word around the LF: the LF belongs to it.
+    TMemoModel words;
+    words.Add("one a\nb two");
+    EXPECT_EQ(words.WordAt(5), std::make_pair(size_t(4), size_t(7)));
 }
 
 TEST(MemoModelText, TextBeyondCapacityIsRefusedAndNothingIsLost) {

@@ -588,3 +588,83 @@ TEST(MemoClass, TakesItsPropertiesFromTheFormDescription) {
 }
 
 }  // namespace
+
+// The selection as an edit control shows it: the highlight behind the
+// selected characters and the line break of a fully selected line, the
+// highlight text colour on them, the pane's own colours around them.
+TEST_F(MemoWindow, PaintsTheSelectionInTheHighlightColours) {
+    Fill(4);  // "line0 alpha beta" ...
+    memo->SetSel(int(memo->Model().LineStart(0)) + 2, int(memo->Model().LineStart(2)) + 5);
+    RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const COLORREF paper = RGB(127, 143, 111), high = GetSysColor(COLOR_HIGHLIGHT);
+    const int cw = memo->Model().CharWidths()['0'], lh = memo->LineHeight();
+    // The background at the top row of a cell, where no glyph has ink.
+    auto back = [&](int col, int row) {
+        HDC dc = GetDC(wnd);
+        const COLORREF c = GetPixel(dc, TMemo::Margin + col * cw + cw / 2, row * lh);
+        ReleaseDC(wnd, dc);
+        return c;
+    };
+    struct Cell { int col, row; bool selected; } cells[] = {
+        {0, 0, false}, {1, 0, false}, {2, 0, true}, {15, 0, true}, {16, 0, true},  // 16: the break
+        {0, 1, true}, {10, 1, true}, {16, 1, true},
+        {0, 2, true}, {4, 2, true}, {5, 2, false}, {12, 2, false}, {16, 2, false},
+        {3, 3, false},
+    };
+    for (const Cell& c : cells)
+        EXPECT_EQ(back(c.col, c.row), c.selected ? high : paper) << "column " << c.col << " row " << c.row;
+    // The selected glyphs in the highlight text colour, none in the pane's.
+    HDC dc = GetDC(wnd);
+    int highInk = 0, plainInk = 0;
+    for (int y = lh; y < 2 * lh; ++y)
+        for (int x = TMemo::Margin; x < TMemo::Margin + 16 * cw; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            highInk += c == GetSysColor(COLOR_HIGHLIGHTTEXT);
+            plainInk += c == GetSysColor(COLOR_WINDOWTEXT);
+        }
+    ReleaseDC(wnd, dc);
+    EXPECT_GT(highInk, 20);
+    EXPECT_EQ(plainInk, 0);
+}
+
+// A tab reaches the next tab stop, eight character cells on: the glyph after
+// it is drawn there, and nothing between.
+TEST_F(MemoWindow, DrawsTheCharacterAfterATabAtTheTabStop) {
+    memo->Lines->Add("\tW");
+    RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const int cw = memo->Model().CharWidths()['0'], lh = memo->LineHeight();
+    auto ink = [&](int fromCol, int toCol) {
+        HDC dc = GetDC(wnd);
+        int n = 0;
+        for (int y = 0; y < lh; ++y)
+            for (int x = TMemo::Margin + fromCol * cw; x < TMemo::Margin + toCol * cw; ++x)
+                n += GetPixel(dc, x, y) == GetSysColor(COLOR_WINDOWTEXT);
+        ReleaseDC(wnd, dc);
+        return n;
+    };
+    EXPECT_EQ(ink(0, 8), 0);
+    EXPECT_GT(ink(8, 9), 3);
+}
+
+// A lone LF in a hit is one of its characters: the entry stays one line,
+// the LF drawn as a blank cell, and the text keeps the byte.
+TEST_F(MemoWindow, LoneLfIsABlankInsideItsLine) {
+    memo->Lines->Add("W\nW");
+    EXPECT_EQ(memo->Lines->Count(), 1);
+    EXPECT_EQ(memo->Text(), "W\nW\r\n");
+    RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const int cw = memo->Model().CharWidths()['0'], lh = memo->LineHeight();
+    auto ink = [&](int col, int row) {
+        HDC dc = GetDC(wnd);
+        int n = 0;
+        for (int y = row * lh; y < (row + 1) * lh; ++y)
+            for (int x = TMemo::Margin + col * cw; x < TMemo::Margin + (col + 1) * cw; ++x)
+                n += GetPixel(dc, x, y) == GetSysColor(COLOR_WINDOWTEXT);
+        ReleaseDC(wnd, dc);
+        return n;
+    };
+    EXPECT_GT(ink(0, 0), 3);
+    EXPECT_EQ(ink(1, 0), 0);
+    EXPECT_GT(ink(2, 0), 3);
+    EXPECT_EQ(ink(0, 1), 0);  // nothing on a second line
+}

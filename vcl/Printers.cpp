@@ -103,7 +103,12 @@ void TTextLayout::Write(std::string_view text) {
 }
 
 void TTextLayout::WriteLine(std::string_view line) {
-    Write(line);
+    // A line is printed as one line: a lone LF in it (a character of a
+    // directory line) prints as a blank; a CR or CR LF still breaks.
+    for (size_t i = 0; i < line.size(); ++i) {
+        const bool loneLf = line[i] == '\n' && (i == 0 || line[i - 1] != '\r');
+        Put(loneLf ? ' ' : static_cast<unsigned char>(line[i]));
+    }
     Put('\n');
 }
 

@@ -57,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"FormFeedAfterAFullPageIsNoExtraPage", {"1", "2", "3", "4", "5", "\fx"},
                    {{"1", "2", "3", "4", "5"}, {"x"}}},
         LayoutCase{"TrailingFormFeedLeavesNoEmptyPage", {"a\f"}, {{"a"}}},
-        LayoutCase{"LineBreaksInsideALine", {"a\r\nb\nc\rd"}, {{"a", "b", "c", "d"}}}),
+        LayoutCase{"LineBreaksInsideALine", {"a\r\nb\rc"}, {{"a", "b", "c"}}},
+        LayoutCase{"LoneLfIsABlankOfItsLine", {"b\nc", "\nd"}, {{"b c", " d"}}}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 TEST(TextLayout, RunsCarryTheAdvancesTheyWereLaidOutWith) {
