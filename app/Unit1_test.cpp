@@ -995,3 +995,27 @@ TEST_F(MainWindow, BeforeAnyHoverTheSymbolHasTheWindowTextColourAndAfterItBlack)
     EXPECT_GT(PixelsOfColour(wnd, face(form->FindBtn), RGB(0, 0, 0)), 5);
     EXPECT_GT(PixelsOfColour(wnd, face(form->CloseBtn), blue), 5);  // never pointed at
 }
+
+TEST_F(MainWindow, AComponentOrHandlerMissingFromTheDescriptionIsReportedByNameAtStart) {
+    const std::string stored = LoadFormResource(L"TFORM1");
+    struct Case {
+        std::string from, to, named;
+    };
+    const Case cases[] = {
+        {"    OnClick = CallBtnClick\r\n", "", "CallBtnClick"},                // the window's, bound nowhere
+        {"OnClick = BitBtn1Click", "OnClick = BitBtn1Clik", "BitBtn1Clik"},  // the description's, no such handler
+        {"object Memo1: TMemo", "object Memo2: TMemo", "Memo1"},
+    };
+    for (const Case& c : cases) {
+        std::string text = stored;
+        const size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        text.replace(at, c.from.size(), c.to);
+        try {
+            delete new TForm1(Application, text);
+            ADD_FAILURE() << "no error for " << c.named;
+        } catch (const EFormError& e) {
+            EXPECT_NE(e.Message().find(c.named), std::string::npos) << e.Message();
+        }
+    }
+}

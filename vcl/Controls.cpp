@@ -1103,3 +1103,18 @@ void TCustomControl::PaintWindow(HDC dc, const RECT&) {
     GuardedCall(this, [this] { Paint(); });
     canvas_->SetHandle(nullptr);
 }
+
+// ---- Registration ----
+
+namespace {
+
+void PublishControl(TClassInfo& info) {
+    for (const char* p : {"Left", "Top", "Width", "Height", "Cursor", "Hint"}) PublishProperty(info, p);
+}
+
+const TClassRegistration kControlClass{"TControl", "TComponent", nullptr, PublishControl};
+const TClassRegistration kGraphicControlClass{"TGraphicControl", "TControl", nullptr, nullptr};
+const TClassRegistration kWinControlClass{"TWinControl", "TControl", nullptr, nullptr};
+const TClassRegistration kCustomControlClass{"TCustomControl", "TWinControl", nullptr, nullptr};
+
+}  // namespace

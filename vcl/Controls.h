@@ -442,3 +442,7 @@ TShiftState KeyboardShiftState();
 // OnKeyDown, OnKeyUp. Unknown names raise an Exception.
 void PublishProperty(TClassInfo& info, const std::string& name);
 void PublishEvent(TClassInfo& info, const std::string& name);
+// A property a description may hold that nothing reads (OldCreateOrder).
+TPropInfo IgnoredProperty(const std::string& name);
+// The designer's position of a non-visual component (Left, Top), ignored.
+void PublishDesignPosition(TClassInfo& info);
