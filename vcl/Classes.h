@@ -95,7 +95,7 @@ using TKeyEvent = std::function<void(TObject* Sender, uint16_t& Key, TShiftState
 using TEventHandler = std::variant<TNotifyEvent, TMouseEvent, TMouseMoveEvent, TKeyPressEvent, TKeyEvent>;
 
 enum TOperation { opInsert, opRemove };
-enum TComponentStateFlag { csLoading, csReading, csDestroying, csDesigning };
+enum TComponentStateFlag { csLoading, csReading, csDestroying };
 using TComponentState = TSet<TComponentStateFlag>;
 
 class TComponent : public TObject {

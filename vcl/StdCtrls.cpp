@@ -51,7 +51,7 @@ std::pair<DWORD, DWORD> EditSelection(HWND edit) {
 
 TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) {
     // The native field captures the mouse itself while selecting.
-    SetControlStyle({csClickEvents, csSetCaption, csDoubleClicks, csFixedHeight});
+    SetControlStyle({csClickEvents, csDoubleClicks});
     SetBounds(0, 0, 121, 21);
     SetColor(clWindow);
     SetTabStop(true);
@@ -172,7 +172,7 @@ void TEdit::WndProc(TMessage& m) {
 // ---- TStaticText ----
 
 TStaticText::TStaticText(TComponent* AOwner) : TWinControl(AOwner) {
-    SetControlStyle({csCaptureMouse, csClickEvents, csSetCaption, csReplicatable});
+    SetControlStyle({csCaptureMouse, csClickEvents});
     SetBounds(0, 0, 65, 17);
     SetColor(clBtnFace);
     SetTabStop(false);
