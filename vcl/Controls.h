@@ -351,6 +351,7 @@ private:
     bool CharMessage(TMessage& Message);
     bool SysCharMessage(TMessage& Message);
     void InheritedSettingMessage(TMessage& Message);
+    void TakeStackingPlace();
     friend class TControl;
     friend class TForm;
     WNDPROC defWndProc_ = nullptr;  // the system class's procedure for a wrapped class

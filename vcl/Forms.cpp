@@ -199,39 +199,14 @@ void TForm::UpdateHintTools() {
 void TForm::WndProc(TMessage& m) {
     switch (m.Msg) {
     case WM_ACTIVATE:
-        if (LOWORD(m.WParam) != WA_INACTIVE && !ComponentState().Contains(csDestroying)) {
-            if (Screen->ActiveForm() != this) {
-                Screen->SetActiveForm(this);
-                if (OnActivate) GuardedCall(this, [this] { OnActivate(this); });
-            }
-            if (activeControl_ && activeControl_->CanFocus()) ::SetFocus(activeControl_->Handle());
-            else SelectFirst();
-            if (!GetFocus() || (GetFocus() != handle_ && !IsChild(handle_, GetFocus()))) ::SetFocus(handle_);
-            m.Result = 0;
-            return;
-        }
-        if (LOWORD(m.WParam) == WA_INACTIVE && OnDeactivate) GuardedCall(this, [this] { OnDeactivate(this); });
+        if (ActivateMessage(m)) return;
         break;
-    case WM_SETFOCUS:
-        if (!ComponentState().Contains(csDestroying) && activeControl_ &&
-            !activeControl_->ComponentState().Contains(csDestroying) && activeControl_->CanFocus()) {
-            ::SetFocus(activeControl_->Handle());
-            return;
-        }
-        DefaultHandler(m);
-        return;
+    case WM_SETFOCUS: return SetFocusMessage(m);
     case WM_CLOSE:
         Close();
         m.Result = 0;
         return;
-    case WM_SYSCOMMAND:
-        if ((m.WParam & 0xFFF0) == SC_MINIMIZE && Application->MainForm() == this) {
-            Application->Minimize();
-            m.Result = 0;
-            return;
-        }
-        DefaultHandler(m);  // the move loop among others
-        return;
+    case WM_SYSCOMMAND: return SysCommandMessage(m);
     case CM_DIALOGKEY:
         if (m.WParam == VK_TAB) {
             SelectNext(activeControl_, GetKeyState(VK_SHIFT) >= 0, true);
@@ -246,6 +221,45 @@ void TForm::WndProc(TMessage& m) {
         break;
     }
     TWinControl::WndProc(m);
+}
+
+// Activation: OnActivate when the focus comes from another form or none, and
+// the focus to the active control (or the first tab stop, or the form).
+bool TForm::ActivateMessage(TMessage& m) {
+    if (LOWORD(m.WParam) == WA_INACTIVE || ComponentState().Contains(csDestroying)) {
+        if (LOWORD(m.WParam) == WA_INACTIVE && OnDeactivate) GuardedCall(this, [this] { OnDeactivate(this); });
+        return false;
+    }
+    if (Screen->ActiveForm() != this) {
+        Screen->SetActiveForm(this);
+        if (OnActivate) GuardedCall(this, [this] { OnActivate(this); });
+    }
+    if (activeControl_ && activeControl_->CanFocus()) ::SetFocus(activeControl_->Handle());
+    else SelectFirst();
+    if (!GetFocus() || (GetFocus() != handle_ && !IsChild(handle_, GetFocus()))) ::SetFocus(handle_);
+    m.Result = 0;
+    return true;
+}
+
+// The form's own focus goes on to its active control.
+void TForm::SetFocusMessage(TMessage& m) {
+    if (!ComponentState().Contains(csDestroying) && activeControl_ &&
+        !activeControl_->ComponentState().Contains(csDestroying) && activeControl_->CanFocus()) {
+        ::SetFocus(activeControl_->Handle());
+        return;
+    }
+    DefaultHandler(m);
+}
+
+// Minimising the main form minimises the application; the rest (the move
+// loop among others) is the system's.
+void TForm::SysCommandMessage(TMessage& m) {
+    if ((m.WParam & 0xFFF0) == SC_MINIMIZE && Application->MainForm() == this) {
+        Application->Minimize();
+        m.Result = 0;
+        return;
+    }
+    DefaultHandler(m);
 }
 
 // ---- TApplication ----

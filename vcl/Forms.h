@@ -70,6 +70,11 @@ protected:
     void DestroyHandleTools();
 
 private:
+    // The handlers WndProc dispatches to; ActivateMessage returns false when
+    // the message goes on to the window.
+    bool ActivateMessage(TMessage& Message);
+    void SetFocusMessage(TMessage& Message);
+    void SysCommandMessage(TMessage& Message);
     TPosition position_ = poDesigned;
     TFormBorderStyle borderStyle_ = bsNone;
     TWinControl* activeControl_ = nullptr;   // wanted or focused

@@ -102,11 +102,29 @@ void TWinControl::CreateWnd() {
         defWndProc_ = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TWinControl::StdWndProc)));
     }
+    if (p.Style & WS_CHILD) TakeStackingPlace();
     ApplyFont();
     CreateHandleDone();
     for (TControl* c : winControls_) static_cast<TWinControl*>(c)->HandleNeeded();
     AlignControls();
     HintsChanged();
+}
+
+// Sibling windows stack in the order their controls joined the parent, the
+// later on top, whichever window was created first: just beneath the nearest
+// later sibling that has a window, or on top of all.
+void TWinControl::TakeStackingPlace() {
+    if (!handle_ || !Parent()) return;
+    const std::vector<TControl*>& siblings = Parent()->winControls_;
+    auto it = std::find(siblings.begin(), siblings.end(), this);
+    if (it == siblings.end()) return;
+    HWND above = HWND_TOP;
+    for (++it; it < siblings.end(); ++it)
+        if (HWND h = static_cast<TWinControl*>(*it)->handle_) {
+            above = h;
+            break;
+        }
+    SetWindowPos(handle_, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
 }
 
 void TWinControl::DestroyHandle() {
@@ -147,7 +165,10 @@ void TWinControl::InsertControl(TControl* c) {
     c->ParentColorChanged();
     if (c->parentShowHint_ && c->showHint_ != showHint_) c->showHint_ = ShowHint();
     if (auto* w = dynamic_cast<TWinControl*>(c); w && handle_) {
-        if (w->handle_) ::SetParent(w->handle_, handle_);
+        if (w->handle_) {
+            ::SetParent(w->handle_, handle_);
+            w->TakeStackingPlace();
+        }
         else w->HandleNeeded();
     }
     c->Invalidate();
@@ -386,6 +407,7 @@ void TWinControl::DefaultHandler(TMessage& m) {
 // ---- The window procedure ----
 
 void TWinControl::WndProc(TMessage& m) {
+    if (m.Msg >= WM_MOUSEMOVE && m.Msg <= WM_MBUTTONDBLCLK) return WindowMouseMessage(m);  // moves and buttons
     switch (m.Msg) {
     case WM_PAINT:
         if (OwnWindowClass()) return PaintHandler(m);
@@ -396,16 +418,6 @@ void TWinControl::WndProc(TMessage& m) {
             return;
         }
         break;
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP:
-    case WM_MBUTTONDBLCLK: return WindowMouseMessage(m);
     case WM_MOUSELEAVE: return MouseLeaveMessage(m);
     case WM_CAPTURECHANGED: return CaptureChangedMessage(m);
     case WM_SETCURSOR: return SetCursorMessage(m);
