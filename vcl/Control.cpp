@@ -218,15 +218,12 @@ void TControl::Invalidate() {
     InvalidateRect(parent_->handle_, &r, FALSE);
 }
 
+// Through the parent's paint cycle, as every paint of a windowless control;
+// a window not on screen paints when it is shown.
 void TControl::Repaint() {
     if (!parent_ || !parent_->HandleAllocated() || !visible_) return;
-    if (IsWindowVisible(parent_->handle_)) {
-        Invalidate();
-        parent_->Update();
-    } else if (auto* g = dynamic_cast<TGraphicControl*>(this)) {
-        // Nothing on screen to merge with: paint straight on the canvas.
-        g->Paint();
-    }
+    Invalidate();
+    parent_->Update();
 }
 
 void TControl::Update() {
