@@ -28,7 +28,7 @@ TScreen* Screen = &gScreen;
 
 TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
     TControl::SetVisible(false);  // a form shows when asked to
-    SetColor(clBtnFace);
+    SetColor(kDefaultColor);
     SetBounds(0, 0, 320, 240);
 }
 
@@ -485,7 +485,7 @@ void PublishForm(TClassInfo& info) {
     info.Properties.push_back(IntProperty<TForm>("ClientHeight", &TForm::ClientHeight, &TForm::SetClientHeight));
     info.Properties.push_back(IntProperty<TForm>("ClientWidth", &TForm::ClientWidth, &TForm::SetClientWidth));
     PublishProperty(info, "Color");
-    info.Properties.back().Default = ColorValue(clBtnFace);
+    info.Properties.back().Default = ColorValue(TForm::kDefaultColor);
     PublishProperty(info, "Font");
     info.Properties.push_back(IgnoredProperty("OldCreateOrder"));
     info.Properties.push_back(EnumProperty<TForm, TPosition>(

@@ -18,6 +18,8 @@ enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bs
 // no frame, so the client area is the outer size.
 class TForm : public TWinControl {
 public:
+    static constexpr TColor kDefaultColor = clBtnFace;
+
     explicit TForm(TComponent* AOwner);
     ~TForm() override;
 

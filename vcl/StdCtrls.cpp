@@ -53,8 +53,8 @@ TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) {
     // The native field captures the mouse itself while selecting.
     SetControlStyle({csClickEvents, csDoubleClicks});
     SetBounds(0, 0, 121, 21);
-    SetColor(clWindow);
-    SetTabStop(true);
+    SetColor(kDefaultColor);
+    SetTabStop(kDefaultTabStop);
 }
 
 TEdit::~TEdit() {
@@ -174,8 +174,7 @@ void TEdit::WndProc(TMessage& m) {
 TStaticText::TStaticText(TComponent* AOwner) : TWinControl(AOwner) {
     SetControlStyle({csCaptureMouse, csClickEvents});
     SetBounds(0, 0, 65, 17);
-    SetColor(clBtnFace);
-    SetTabStop(false);
+    SetColor(kDefaultColor);
 }
 
 TStaticText::~TStaticText() {
@@ -288,7 +287,7 @@ void PublishEdit(TClassInfo& info) {
         "CharCase", &TEdit::CharCase, &TEdit::SetCharCase,
         {{"ecNormal", ecNormal}, {"ecUpperCase", ecUpperCase}, {"ecLowerCase", ecLowerCase}}, ecNormal));
     PublishProperty(info, "Color");
-    info.Properties.back().Default = ColorValue(clWindow);
+    info.Properties.back().Default = ColorValue(TEdit::kDefaultColor);
     PublishProperty(info, "Enabled");
     PublishProperty(info, "Font");
     info.Properties.push_back(IntProperty<TEdit>("MaxLength", &TEdit::MaxLength, &TEdit::SetMaxLength, 0));
@@ -300,7 +299,7 @@ void PublishEdit(TClassInfo& info) {
     PublishProperty(info, "ShowHint");
     PublishProperty(info, "TabOrder");
     PublishProperty(info, "TabStop");
-    info.Properties.back().Default = BoolValue(true);
+    info.Properties.back().Default = BoolValue(TEdit::kDefaultTabStop);
     PublishProperty(info, "Text");
     PublishProperty(info, "Visible");
     info.Events.push_back(EventProperty("OnChange", &TEdit::OnChange));
@@ -327,7 +326,7 @@ void PublishStaticText(TClassInfo& info) {
     PublishProperty(info, "ShowHint");
     PublishProperty(info, "TabOrder");
     PublishProperty(info, "TabStop");
-    info.Properties.back().Default = BoolValue(false);
+    info.Properties.back().Default = BoolValue(false);  // as every windowed control
     PublishProperty(info, "Visible");
     for (const char* e : {"OnClick", "OnDblClick", "OnMouseDown", "OnMouseMove", "OnMouseUp"}) PublishEvent(info, e);
 }
