@@ -1,3 +1,4 @@
+// The image button: its pictures, states and painting, and its registration.
 #include "DravoltButton.h"
 
 #include "MaskedDraw.h"

@@ -1,3 +1,5 @@
+// The gradient button: properties, states and input, painting of the face,
+// and its registration (with what a description stores before it can apply).
 #include "DravoltGradientButton.h"
 
 #include "MaskedDraw.h"

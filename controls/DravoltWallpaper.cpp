@@ -1,3 +1,4 @@
+// The wallpaper: tiling its picture off screen, and its registration.
 #include "DravoltWallpaper.h"
 
 #include "DravoltCommon.h"
