@@ -459,14 +459,19 @@ TEST(ChildWindows, StackInTheOrderTheyJoinTheirParentTheLaterOnTop) {
         w->SetParent(panel);
     }
     panel->SetParent(&form);
-    Application->ProcessMessages();
-    UpdateWindow(form.Handle());
     HDC screen = GetDC(nullptr);
     auto pixel = [&](int x, int y) {
         POINT p{x, y};
         ClientToScreen(form.Handle(), &p);
         return GetPixel(screen, p.x, p.y) & 0xFFFFFF;
     };
+    // Until the window is on screen: the first child's corner shows whatever
+    // the stacking.
+    for (DWORD start = GetTickCount(); pixel(20, 20) != COLORREF(clBlue) && GetTickCount() - start < 3000;) {
+        Application->ProcessMessages();
+        UpdateWindow(form.Handle());
+        Sleep(10);
+    }
     EXPECT_EQ(pixel(20, 20), COLORREF(clBlue));
     EXPECT_EQ(pixel(50, 50), COLORREF(clLime));    // blue and lime overlap
     EXPECT_EQ(pixel(80, 80), COLORREF(clYellow));  // all three overlap
