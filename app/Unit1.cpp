@@ -9,86 +9,69 @@
 TForm1* Form1 = nullptr;
 TForm1::TSeams TForm1::Seams;
 
-void RegisterTForm1() {
-    TClassRegistry& registry = TClassRegistry::Instance();
-    // The pane registers itself only when its unit is linked in; naming it
-    // here makes sure it is.
-    if (!registry.Find("TMemo")) RegisterMemoClass(registry);
-    RegisterDravoltPack();
-    // Created by the application, never by a description: no factory.
-    if (!registry.Find("TForm1")) registry.Register("TForm1", "TForm", nullptr);
-    InstallMainWindowAccessibleNames();
-}
+namespace {
+
+// Created by the application, never by a description: no factory.
+const TClassRegistration kForm1Class{"TForm1", "TForm", nullptr, nullptr};
+
+// Every component field and every handler of the window, named once.
+using F = TForm1;
+const TFormBindings<TForm1> kBindings{
+    FormComponent("Memo1", &F::Memo1),
+    FormComponent("Edit1", &F::Edit1),
+    FormComponent("StaticText1", &F::StaticText1),
+    FormComponent("StaticText2", &F::StaticText2),
+    FormComponent("Edit2", &F::Edit2),
+    FormComponent("StaticText3", &F::StaticText3),
+    FormComponent("Edit3", &F::Edit3),
+    FormComponent("Edit4", &F::Edit4),
+    FormComponent("MinimizeBtn", &F::MinimizeBtn),
+    FormComponent("CloseBtn", &F::CloseBtn),
+    FormComponent("StaticText4", &F::StaticText4),
+    FormComponent("BackBtn", &F::BackBtn),
+    FormComponent("NextBtn", &F::NextBtn),
+    FormComponent("DravoltWallpaper1", &F::DravoltWallpaper1),
+    FormComponent("FindBtn", &F::FindBtn),
+    FormComponent("HelpBtn", &F::HelpBtn),
+    FormComponent("CallBtn", &F::CallBtn),
+    FormComponent("CityCodeBtn", &F::CityCodeBtn),
+    FormComponent("FIDOZonebtn", &F::FIDOZonebtn),
+    FormComponent("DravoltGradientButton1", &F::DravoltGradientButton1),
+    FormComponent("DravoltGradientButton2", &F::DravoltGradientButton2),
+    FormComponent("SaveDialog1", &F::SaveDialog1),
+    FormComponent("PrintDialog1", &F::PrintDialog1),
+    FormHandler("FormCreate", &F::FormCreate),
+    FormHandler("FormActivate", &F::FormActivate),
+    FormHandler("FormMouseMove", &F::FormMouseMove),
+    FormHandler("BitBtn1Click", &F::BitBtn1Click),
+    FormHandler("BackBtnClick", &F::BackBtnClick),
+    FormHandler("NextBtnClick", &F::NextBtnClick),
+    FormHandler("Edit1KeyPress", &F::Edit1KeyPress),
+    FormHandler("SelectEdit", &F::SelectEdit),
+    FormHandler("UnSelectEdit", &F::UnSelectEdit),
+    FormHandler("CallBtnClick", &F::CallBtnClick),
+    FormHandler("DravoltGradientButton1Click", &F::DravoltGradientButton1Click),
+    FormHandler("DravoltGradientButton2Click", &F::DravoltGradientButton2Click),
+    FormHandler("HelpBtnClick", &F::HelpBtnClick),
+    FormHandler("CityCodeBtnClick", &F::CityCodeBtnClick),
+    FormHandler("FIDOZonebtnClick", &F::FIDOZonebtnClick),
+    FormHandler("MinimizeBtnClick", &F::MinimizeBtnClick),
+    FormHandler("CloseBtnClick", &F::CloseBtnClick),
+    FormHandler("MinimizeBtnMouseEnter", &F::MinimizeBtnMouseEnter),
+    FormHandler("MinimizeBtnMouseLeave", &F::MinimizeBtnMouseLeave),
+};
+
+}  // namespace
 
 TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) { ReadLayout(LoadFormResource(L"TFORM1")); }
 
 TForm1::TForm1(TComponent* AOwner, std::string_view description) : TForm(AOwner) { ReadLayout(description); }
 
-namespace {
-
-template <class T>
-void BindField(TForm1* form, T*& field, const char* name) {
-    field = dynamic_cast<T*>(form->FindComponent(name));
-    if (!field) throw EFormError(std::string("The form description has no component ") + name + " of its class");
-}
-
-}  // namespace
-
 void TForm1::ReadLayout(std::string_view description) {
-    RegisterTForm1();
-    RegisterHandlers();
+    InstallMainWindowAccessibleNames();
+    kBindings.OfferHandlers(*this);
     ReadFormDescription(this, "TForm1", description);
-    BindField(this, Memo1, "Memo1");
-    BindField(this, Edit1, "Edit1");
-    BindField(this, StaticText1, "StaticText1");
-    BindField(this, StaticText2, "StaticText2");
-    BindField(this, Edit2, "Edit2");
-    BindField(this, StaticText3, "StaticText3");
-    BindField(this, Edit3, "Edit3");
-    BindField(this, Edit4, "Edit4");
-    BindField(this, MinimizeBtn, "MinimizeBtn");
-    BindField(this, CloseBtn, "CloseBtn");
-    BindField(this, StaticText4, "StaticText4");
-    BindField(this, BackBtn, "BackBtn");
-    BindField(this, NextBtn, "NextBtn");
-    BindField(this, DravoltWallpaper1, "DravoltWallpaper1");
-    BindField(this, FindBtn, "FindBtn");
-    BindField(this, HelpBtn, "HelpBtn");
-    BindField(this, CallBtn, "CallBtn");
-    BindField(this, CityCodeBtn, "CityCodeBtn");
-    BindField(this, FIDOZonebtn, "FIDOZonebtn");
-    BindField(this, DravoltGradientButton1, "DravoltGradientButton1");
-    BindField(this, DravoltGradientButton2, "DravoltGradientButton2");
-    BindField(this, SaveDialog1, "SaveDialog1");
-    BindField(this, PrintDialog1, "PrintDialog1");
-}
-
-void TForm1::RegisterHandlers() {
-    auto notify = [this](void (TForm1::*method)(TObject*)) {
-        return TNotifyEvent([this, method](TObject* sender) { (this->*method)(sender); });
-    };
-    RegisterHandler("FormCreate", notify(&TForm1::FormCreate));
-    RegisterHandler("FormActivate", notify(&TForm1::FormActivate));
-    RegisterHandler("FormMouseMove", TMouseMoveEvent([this](TObject* sender, TShiftState shift, int x, int y) {
-                        FormMouseMove(sender, shift, x, y);
-                    }));
-    RegisterHandler("BitBtn1Click", notify(&TForm1::BitBtn1Click));
-    RegisterHandler("BackBtnClick", notify(&TForm1::BackBtnClick));
-    RegisterHandler("NextBtnClick", notify(&TForm1::NextBtnClick));
-    RegisterHandler("Edit1KeyPress",
-                    TKeyPressEvent([this](TObject* sender, char& key) { Edit1KeyPress(sender, key); }));
-    RegisterHandler("SelectEdit", notify(&TForm1::SelectEdit));
-    RegisterHandler("UnSelectEdit", notify(&TForm1::UnSelectEdit));
-    RegisterHandler("CallBtnClick", notify(&TForm1::CallBtnClick));
-    RegisterHandler("DravoltGradientButton1Click", notify(&TForm1::DravoltGradientButton1Click));
-    RegisterHandler("DravoltGradientButton2Click", notify(&TForm1::DravoltGradientButton2Click));
-    RegisterHandler("HelpBtnClick", notify(&TForm1::HelpBtnClick));
-    RegisterHandler("CityCodeBtnClick", notify(&TForm1::CityCodeBtnClick));
-    RegisterHandler("FIDOZonebtnClick", notify(&TForm1::FIDOZonebtnClick));
-    RegisterHandler("MinimizeBtnClick", notify(&TForm1::MinimizeBtnClick));
-    RegisterHandler("CloseBtnClick", notify(&TForm1::CloseBtnClick));
-    RegisterHandler("MinimizeBtnMouseEnter", notify(&TForm1::MinimizeBtnMouseEnter));
-    RegisterHandler("MinimizeBtnMouseLeave", notify(&TForm1::MinimizeBtnMouseLeave));
+    kBindings.BindComponents(*this);
 }
 
 void TForm1::FormCreate(TObject*) {

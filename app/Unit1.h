@@ -93,12 +93,8 @@ public:
     static TSeams Seams;
 
 private:
-    void RegisterHandlers();
     void ReadLayout(std::string_view description);
     std::vector<int32_t> hits_;  // reused from search to search
 };
 
 extern TForm1* Form1;
-
-// The registered class of the main window.
-void RegisterTForm1();

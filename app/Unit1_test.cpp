@@ -85,8 +85,9 @@ void Type(const std::wstring& text) {
     Pump();
 }
 
-// Which pixels of a window differ from its background, and the colour of the
-// others: the shape of its text.
+// Which visible pixels of a window differ from its background, and the
+// colour of the others: the shape of its text. A later sibling lying over the
+// window hides part of it.
 struct TInk {
     std::vector<bool> mask;
     std::vector<COLORREF> colours;
@@ -98,6 +99,7 @@ TInk InkOf(HWND wnd, COLORREF background) {
     TInk ink;
     for (int y = 0; y < r.bottom; ++y)
         for (int x = 0; x < r.right; ++x) {
+            if (!PtVisible(dc, x, y)) continue;
             COLORREF c = GetPixel(dc, x, y) & 0xFFFFFF;
             ink.mask.push_back(c != background);
             if (c != background) ink.colours.push_back(c);
@@ -1087,4 +1089,48 @@ TEST_F(MainWindow, BeforeAnyHoverTheSymbolHasTheWindowTextColourAndAfterItBlack)
     EXPECT_EQ(PixelsOfColour(wnd, face(form->FindBtn), blue), 0);
     EXPECT_GT(PixelsOfColour(wnd, face(form->FindBtn), RGB(0, 0, 0)), 5);
     EXPECT_GT(PixelsOfColour(wnd, face(form->CloseBtn), blue), 5);  // never pointed at
+}
+
+TEST_F(MainWindow, AComponentOrHandlerMissingFromTheDescriptionIsReportedByNameAtStart) {
+    const std::string stored = LoadFormResource(L"TFORM1");
+    struct Case {
+        std::string from, to, named;
+    };
+    const Case cases[] = {
+        {"    OnClick = CallBtnClick\r\n", "", "CallBtnClick"},                // the window's, bound nowhere
+        {"OnClick = BitBtn1Click", "OnClick = BitBtn1Clik", "BitBtn1Clik"},  // the description's, no such handler
+        {"object Memo1: TMemo", "object Memo2: TMemo", "Memo1"},
+    };
+    for (const Case& c : cases) {
+        std::string text = stored;
+        const size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        text.replace(at, c.from.size(), c.to);
+        try {
+            delete new TForm1(Application, text);
+            ADD_FAILURE() << "no error for " << c.named;
+        } catch (const EFormError& e) {
+            EXPECT_NE(e.Message().find(c.named), std::string::npos) << e.Message();
+        }
+    }
+}
+
+TEST_F(MainWindow, AFieldCreatedAfterALabelLiesAboveIt) {
+    // The label «Адр.» (360, 368, 26 x 17) reaches one row into the
+    // organisation field below it (168, 384): that row is the field's top
+    // edge, as it is left and right of the label.
+    CreateAndShow();
+    ASSERT_EQ(form->StaticText3->BoundsRect(), Bounds(360, 368, 26, 17));
+    ASSERT_EQ(form->Edit4->Top(), 384);
+    HDC screen = GetDC(nullptr);
+    auto pixel = [&](int x, int y) {
+        POINT p{x, y};
+        ClientToScreen(form->Handle(), &p);
+        return GetPixel(screen, p.x, p.y) & 0xFFFFFF;
+    };
+    const COLORREF edge = pixel(350, 384);
+    EXPECT_EQ(pixel(390, 384), edge);
+    EXPECT_NE(pixel(372, 376), edge);  // the label itself, above the field
+    for (int x = 360; x < 386; ++x) EXPECT_EQ(pixel(x, 384), edge) << "x " << x;
+    ReleaseDC(nullptr, screen);
 }

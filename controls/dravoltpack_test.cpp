@@ -69,7 +69,6 @@ protected:
     // One window for all tests: closing a window takes the library two
     // seconds. Each test's controls go with the test.
     static void SetUpTestSuite() {
-        RegisterDravoltPack();
         shared = new TForm(nullptr);
         shared->SetBounds(90, 180, 680, 440);
         shared->SetColor(kFormColor);

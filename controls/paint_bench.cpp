@@ -19,7 +19,6 @@ double Micros(int n, const std::function<void()>& f) {
 }  // namespace
 
 int main() {
-    RegisterDravoltPack();
     TForm form(nullptr);
     form.SetBounds(50, 50, 652, 413);
     form.ShowForm();

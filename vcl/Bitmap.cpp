@@ -435,6 +435,21 @@ uint8_t Channel(uint32_t px, uint32_t mask) {
 
 // `dib` starts at the info header; `bitsOffset` (from `dib`), when known,
 // says where the pixels start.
+// The palette of a picture of up to 8 bits per pixel: the number of entries
+// it has.
+size_t ReadColourTable(Decoded& d, const uint8_t* dib, size_t size, size_t tableAt, size_t entrySize,
+                       uint32_t clrUsed) {
+    const size_t max = size_t(1) << d.bpp;
+    const size_t entries = clrUsed ? clrUsed : max;
+    if (entries > max) Invalid("colour table");
+    if (tableAt + entries * entrySize > size) Invalid("colour table");
+    for (size_t i = 0; i < entries; ++i) {
+        const uint8_t* e = dib + tableAt + i * entrySize;
+        d.colors.push_back(Quad(e[2], e[1], e[0]));
+    }
+    return entries;
+}
+
 Decoded ParseDib(const uint8_t* dib, size_t size, std::optional<size_t> bitsOffset) {
     Decoded d;
     if (size < 12) Invalid("header too short");
@@ -479,17 +494,7 @@ Decoded ParseDib(const uint8_t* dib, size_t size, std::optional<size_t> bitsOffs
     if (d.compression == BI_RGB && d.bpp == 16) {
         d.masks[0] = 0x7C00; d.masks[1] = 0x03E0; d.masks[2] = 0x001F;
     }
-    size_t entries = 0;
-    if (d.bpp <= 8) {
-        size_t max = size_t(1) << d.bpp;
-        entries = clrUsed ? clrUsed : max;
-        if (entries > max) Invalid("colour table");
-        if (tableAt + entries * entrySize > size) Invalid("colour table");
-        for (size_t i = 0; i < entries; ++i) {
-            const uint8_t* e = dib + tableAt + i * entrySize;
-            d.colors.push_back(Quad(e[2], e[1], e[0]));
-        }
-    }
+    const size_t entries = d.bpp <= 8 ? ReadColourTable(d, dib, size, tableAt, entrySize, clrUsed) : 0;
     size_t pixelsAt = bitsOffset.value_or(tableAt + entries * entrySize);
     size_t need = size_t(DibRowBytes(d.w, d.bpp)) * d.h;
     if (pixelsAt > size || size - pixelsAt < need) Invalid("pixel data truncated");

@@ -133,23 +133,66 @@ bool TPropInfo::Stored(TComponent* c) const {
 
 // ---- Registry ----
 
-#ifdef _WIN32
-void RegisterStandardClasses(TClassRegistry& registry);  // Forms.cpp
-#endif
+namespace {
+
+struct TPendingClass {
+    std::string ClassName, ParentName;
+    TComponentFactory Create;
+    TPublishProc Publish;
+};
+
+// Filled by the registration objects during start-up, in whatever order the
+// files are initialised; a function's static so that it exists before any.
+std::vector<TPendingClass>& PendingClasses() {
+    static std::vector<TPendingClass> pending;
+    return pending;
+}
+
+void PublishComponent(TClassInfo& c) {
+    c.Properties.push_back(StringProperty<TComponent>("Name", &TComponent::Name, &TComponent::SetName));
+    c.Properties.back().IsStored = [](TComponent*) { return false; };  // the object header holds it
+    c.Properties.push_back(IntProperty<TComponent>("Tag", &TComponent::Tag, &TComponent::SetTag, 0));
+}
+
+const TClassRegistration kComponentClass{"TComponent", "", nullptr, PublishComponent};
+
+}  // namespace
+
+TClassRegistration::TClassRegistration(std::string className, std::string parentName, TComponentFactory factory,
+                                       TPublishProc publish) {
+    PendingClasses().push_back({std::move(className), std::move(parentName), std::move(factory), std::move(publish)});
+}
 
 TClassRegistry& TClassRegistry::Instance() {
-    static TClassRegistry* registry = [] {
-        auto* r = new TClassRegistry;
-        TClassInfo& c = r->Register("TComponent", "", nullptr);
-        c.Properties.push_back(StringProperty<TComponent>("Name", &TComponent::Name, &TComponent::SetName));
-        c.Properties.back().IsStored = [](TComponent*) { return false; };  // the object header holds it
-        c.Properties.push_back(IntProperty<TComponent>("Tag", &TComponent::Tag, &TComponent::SetTag, 0));
-#ifdef _WIN32
-        RegisterStandardClasses(*r);
-#endif
-        return r;
-    }();
+    static TClassRegistry* registry = new TClassRegistry;
+    static bool applying = false;  // a publish routine that asks for the registry
+    if (!applying && !PendingClasses().empty()) {
+        applying = true;
+        registry->ApplyPending();
+        applying = false;
+    }
     return *registry;
+}
+
+// Parents first: each pass takes those whose parent is known by now. One
+// whose parent never comes stays pending and so is not found.
+void TClassRegistry::ApplyPending() {
+    std::vector<TPendingClass>& pending = PendingClasses();
+    for (bool progress = true; progress && !pending.empty();) {
+        progress = false;
+        for (size_t i = 0; i < pending.size();) {
+            TPendingClass& p = pending[i];
+            if (!p.ParentName.empty() && !Find(p.ParentName)) {
+                ++i;
+                continue;
+            }
+            TPendingClass taken = std::move(p);
+            pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+            TClassInfo& info = Register(taken.ClassName, taken.ParentName, std::move(taken.Create));
+            if (taken.Publish) taken.Publish(info);
+            progress = true;
+        }
+    }
 }
 
 TClassInfo& TClassRegistry::Register(const std::string& className, const std::string& parentName,

@@ -95,7 +95,7 @@ using TKeyEvent = std::function<void(TObject* Sender, uint16_t& Key, TShiftState
 using TEventHandler = std::variant<TNotifyEvent, TMouseEvent, TMouseMoveEvent, TKeyPressEvent, TKeyEvent>;
 
 enum TOperation { opInsert, opRemove };
-enum TComponentStateFlag { csLoading, csReading, csDestroying, csDesigning };
+enum TComponentStateFlag { csLoading, csReading, csDestroying };
 using TComponentState = TSet<TComponentStateFlag>;
 
 class TComponent : public TObject {
@@ -205,8 +205,8 @@ class TClassRegistry {
 public:
     static TClassRegistry& Instance();
 
-    // Registers (or replaces) a class. A parent must be registered first;
-    // registering the built-in classes is done on first use of Instance().
+    // Registers (or replaces) a class. A parent must be registered first.
+    // Instance() applies the TClassRegistration objects constructed so far.
     TClassInfo& Register(const std::string& className, const std::string& parentName,
                          TComponentFactory factory);
     const TClassInfo* Find(const std::string& className) const;
@@ -233,12 +233,34 @@ public:
 
 private:
     TClassRegistry() = default;
+    void ApplyPending();
     std::map<std::string, TClassInfo> classes_;
 };
 
 // Shorthand for TClassRegistry::Instance().Register(...).
 TClassInfo& RegisterComponentClass(const std::string& className, const std::string& parentName,
                                    TComponentFactory factory);
+
+// The one way a class of this library joins the registry: an object at
+// namespace scope in the class's own source file, beside the class,
+//     const TClassRegistration kEditClass{"TEdit", "TWinControl", CreateComponent<TEdit>, PublishEdit};
+// where the publish routine lists the class's published properties, their
+// defaults and its events. The registrations are applied when the registry is
+// next used, each parent before its children, whatever order the files were
+// initialised in. A library made of such files is linked whole: nothing
+// else refers to them.
+using TPublishProc = std::function<void(TClassInfo& info)>;
+
+class TClassRegistration {
+public:
+    TClassRegistration(std::string className, std::string parentName, TComponentFactory factory,
+                       TPublishProc publish);
+};
+
+template <class C>
+TComponent* CreateComponent(TComponent* owner) {
+    return new C(owner);
+}
 
 // ---- Property and event descriptors from getters and setters ----
 // G is called as get(C&), S as set(C&, value): member function pointers or lambdas.

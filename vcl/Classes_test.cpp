@@ -270,4 +270,29 @@ TEST(TSetType, IncludeExcludeAndContains) {
     EXPECT_TRUE((s - TSet<E>{c}).Empty());
 }
 
+TEST(Registration, AClassWhoseParentIsNotYetThereJoinsOnceItIs) {
+    // The registration objects of different files are constructed in no
+    // fixed order: a child may come before its parent.
+    const TClassRegistration child{"TLateChild", "TLateParent", CreateComponent<TThing>, [](TClassInfo& info) {
+                                       info.Properties.push_back(
+                                           BoolProperty<TThing>("Flat", &TThing::Flat, &TThing::SetFlat, false));
+                                   }};
+    TClassRegistry& reg = TClassRegistry::Instance();
+    EXPECT_EQ(reg.Find("TLateChild"), nullptr);
+    const TClassRegistration parent{"TLateParent", "TComponent", nullptr, [](TClassInfo& info) {
+                                        info.Properties.push_back(
+                                            IntProperty<TThing>("Size", &TThing::Size, &TThing::SetSize, 1));
+                                    }};
+    TClassRegistry& again = TClassRegistry::Instance();
+    ASSERT_NE(again.Find("TLateChild"), nullptr);
+    EXPECT_TRUE(again.InheritsFrom("TLateChild", "TLateParent"));
+    std::vector<std::string> names;
+    for (const TPropInfo* p : again.Properties("TLateChild")) names.push_back(p->Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Name", "Tag", "Size", "Flat"}));
+    TComponent* made = again.Create("TLateChild", nullptr);
+    EXPECT_NE(dynamic_cast<TThing*>(made), nullptr);
+    delete made;
+    EXPECT_THROW(again.Create("TLateParent", nullptr), Exception);  // abstract: no factory
+}
+
 }  // namespace

@@ -1,7 +1,9 @@
 #pragma once
 // Controls: the common base TControl, windowed controls (TWinControl) and
 // windowless ones (TGraphicControl) that their parent paints on its own
-// surface and routes the mouse to.
+// surface and routes the mouse to. Defined in Control.cpp (the control),
+// WinControl.cpp (the windowed control), MouseRouting.cpp (capture, hover,
+// routing) and ControlCanvas.cpp (canvases and the paint cycle).
 #include <windows.h>
 
 #include <string>
@@ -20,13 +22,8 @@ struct TMessage {
 
 // Notifications between the controls of this library.
 constexpr UINT CM_BASE = 0xB000;
-constexpr UINT CM_ACTIVATE = CM_BASE + 0;
-constexpr UINT CM_DEACTIVATE = CM_BASE + 1;
 constexpr UINT CM_DIALOGKEY = CM_BASE + 5;       // WParam: virtual key; Result 1 = handled
 constexpr UINT CM_DIALOGCHAR = CM_BASE + 6;      // WParam: character (Windows-1251 byte); Result 1 = handled
-constexpr UINT CM_FOCUSCHANGED = CM_BASE + 7;
-constexpr UINT CM_PARENTFONTCHANGED = CM_BASE + 8;
-constexpr UINT CM_PARENTCOLORCHANGED = CM_BASE + 9;
 constexpr UINT CM_VISIBLECHANGED = CM_BASE + 11;
 constexpr UINT CM_ENABLEDCHANGED = CM_BASE + 12;
 constexpr UINT CM_COLORCHANGED = CM_BASE + 13;
@@ -35,9 +32,6 @@ constexpr UINT CM_CURSORCHANGED = CM_BASE + 15;
 constexpr UINT CM_TEXTCHANGED = CM_BASE + 18;    // caption / text changed
 constexpr UINT CM_MOUSEENTER = CM_BASE + 19;     // 0xB013, the pointer came onto the control
 constexpr UINT CM_MOUSELEAVE = CM_BASE + 20;     // 0xB014, the pointer left it
-constexpr UINT CM_ENTER = CM_BASE + 26;
-constexpr UINT CM_EXIT = CM_BASE + 27;
-constexpr UINT CM_WANTSPECIALKEY = CM_BASE + 30;
 constexpr UINT CM_SHOWHINTCHANGED = CM_BASE + 34;
 constexpr UINT CM_PARENTSHOWHINTCHANGED = CM_BASE + 35;
 constexpr UINT CM_TABSTOPCHANGED = CM_BASE + 40;
@@ -75,37 +69,16 @@ HCURSOR CursorHandle(TCursor cursor);  // the system cursor of a TCursor (arrow 
 bool IdentToCursor(const std::string& ident, TCursor& cursor);
 
 enum TControlStyleFlag {
-    csAcceptsControls,
     csCaptureMouse,   // the mouse is captured while the left button is held on the control
-    csDesignInteractive,
     csClickEvents,    // a left press released inside fires Click
-    csFramed,
-    csSetCaption,     // the name given at design time becomes the caption
     csOpaque,         // Paint covers the whole rectangle: nothing is painted beneath it
     csDoubleClicks,   // a fast second press fires DblClick
-    csFixedWidth,
-    csFixedHeight,
-    csNoDesignVisible,
-    csReplicatable,
-    csNoStdEvents,
-    csDisplayDragImage,
-    csReflector,
-    csActionClient,
-    csMenuEvents,
 };
 using TControlStyle = TSet<TControlStyleFlag>;
 
 enum TControlStateFlag {
     csLButtonDown,  // the left button went down on the control and has not come up
     csClicked,      // a press armed a click
-    csPalette,
-    csReadingState,
-    csAlignmentNeeded,
-    csFocusing,
-    csCreating,
-    csPaintCopy,
-    csCustomPaint,
-    csDestroyingHandle,
 };
 using TControlState = TSet<TControlStateFlag>;
 
@@ -233,6 +206,10 @@ protected:
 
 private:
     void FontChanged();
+    // The mouse messages of WndProc (MouseRouting.cpp).
+    void MouseMessage(TMessage& Message);
+    void LeftButtonDown(TMessage& Message, bool destroying);
+    void LeftButtonUp(TMessage& Message, bool destroying);
     friend class TWinControl;
     TWinControl* parent_ = nullptr;
     TAlign align_ = alNone;
@@ -361,7 +338,20 @@ protected:
     HWND handle_ = nullptr;
 
 private:
-    void UpdateTabOrder(int order);
+    // The handlers WndProc dispatches to. Those returning bool return true
+    // when the message is done; false lets it go on to the window.
+    bool OwnWindowClass() const { return defWndProc_ == DefWindowProcW; }
+    void WindowMouseMessage(TMessage& Message);
+    void MouseLeaveMessage(TMessage& Message);
+    void CaptureChangedMessage(TMessage& Message);
+    void SetCursorMessage(TMessage& Message);
+    bool ReflectToChild(TMessage& Message);
+    void SetFocusMessage(TMessage& Message);
+    bool KeyMessage(TMessage& Message);
+    bool CharMessage(TMessage& Message);
+    bool SysCharMessage(TMessage& Message);
+    void InheritedSettingMessage(TMessage& Message);
+    void TakeStackingPlace();
     friend class TControl;
     friend class TForm;
     WNDPROC defWndProc_ = nullptr;  // the system class's procedure for a wrapped class
@@ -412,22 +402,6 @@ private:
     std::unique_ptr<TControlCanvas> canvas_;
 };
 
-// A windowed control of this library's own class that paints itself on a
-// canvas.
-class TCustomControl : public TWinControl {
-public:
-    explicit TCustomControl(TComponent* AOwner);
-    ~TCustomControl() override;
-    TCanvas* Canvas() { return canvas_.get(); }
-    virtual void Paint() {}
-
-protected:
-    void PaintWindow(HDC dc, const RECT& area) override;
-
-private:
-    std::unique_ptr<TControlCanvas> canvas_;
-};
-
 // The shift state of WM_ mouse message flags and the keyboard.
 TShiftState MouseShiftState(WPARAM keys);
 TShiftState KeyboardShiftState();
@@ -442,3 +416,7 @@ TShiftState KeyboardShiftState();
 // OnKeyDown, OnKeyUp. Unknown names raise an Exception.
 void PublishProperty(TClassInfo& info, const std::string& name);
 void PublishEvent(TClassInfo& info, const std::string& name);
+// A property a description may hold that nothing reads (OldCreateOrder).
+TPropInfo IgnoredProperty(const std::string& name);
+// The designer's position of a non-visual component (Left, Top), ignored.
+void PublishDesignPosition(TClassInfo& info);

@@ -440,3 +440,43 @@ TEST_F(FormTest, GdiObjectCountStaysFlatOverTenThousandRepaints) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ChildWindows, StackInTheOrderTheyJoinTheirParentTheLaterOnTop) {
+    TForm form(nullptr);
+    form.SetBounds(60, 60, 200, 150);
+    form.SetColor(clRed);
+    form.ShowForm();
+    auto* panel = new TWinControl(&form);  // its children get their windows with it, in order
+    panel->SetBounds(0, 0, 200, 150);
+    panel->SetColor(clRed);
+    const TColor colours[] = {clBlue, clLime, clYellow};
+    for (int i = 0; i < 3; ++i) {
+        auto* w = new TWinControl(&form);
+        w->SetBounds(10 + 30 * i, 10 + 30 * i, 60, 60);  // each overlaps the one before
+        w->SetColor(colours[i]);
+        w->SetParent(panel);
+    }
+    panel->SetParent(&form);
+    HDC screen = GetDC(nullptr);
+    auto pixel = [&](int x, int y) {
+        POINT p{x, y};
+        ClientToScreen(form.Handle(), &p);
+        return GetPixel(screen, p.x, p.y) & 0xFFFFFF;
+    };
+    // Until the window is on screen: the first child's corner shows whatever
+    // the stacking.
+    for (DWORD start = GetTickCount(); pixel(20, 20) != COLORREF(clBlue) && GetTickCount() - start < 3000;) {
+        Application->ProcessMessages();
+        UpdateWindow(form.Handle());
+        Sleep(10);
+    }
+    EXPECT_EQ(pixel(20, 20), COLORREF(clBlue));
+    EXPECT_EQ(pixel(50, 50), COLORREF(clLime));    // blue and lime overlap
+    EXPECT_EQ(pixel(80, 80), COLORREF(clYellow));  // all three overlap
+    EXPECT_EQ(pixel(110, 110), COLORREF(clYellow));
+    ReleaseDC(nullptr, screen);
+}
+
+}  // namespace

@@ -161,3 +161,28 @@ bool TPrintDialog::Execute() {
 }
 
 void ShowMessage(const std::string& text) { Application->ShowMessageBox(text, Application->Title(), MB_OK); }
+
+// ---- Registration ----
+
+namespace {
+
+void PublishSaveDialog(TClassInfo& info) {
+    PublishDesignPosition(info);
+    using SD = TSaveDialog;
+    info.Properties.push_back(StringProperty<SD>("DefaultExt", &SD::DefaultExt, &SD::SetDefaultExt, std::string()));
+    info.Properties.push_back(StringProperty<SD>("FileName", &SD::FileName, &SD::SetFileName, std::string()));
+    info.Properties.push_back(StringProperty<SD>("Filter", &SD::Filter, &SD::SetFilter, std::string()));
+    info.Properties.push_back(IntProperty<SD>("FilterIndex", &SD::FilterIndex, &SD::SetFilterIndex, 1));
+    info.Properties.push_back(StringProperty<SD>("InitialDir", &SD::InitialDir, &SD::SetInitialDir, std::string()));
+    info.Properties.push_back(StringProperty<SD>("Title", &SD::Title, &SD::SetTitle, std::string()));
+}
+
+void PublishPrintDialog(TClassInfo& info) {
+    PublishDesignPosition(info);
+    info.Properties.push_back(IntProperty<TPrintDialog>("Copies", &TPrintDialog::Copies, &TPrintDialog::SetCopies, 0));
+}
+
+const TClassRegistration kSaveDialogClass{"TSaveDialog", "TComponent", CreateComponent<TSaveDialog>, PublishSaveDialog};
+const TClassRegistration kPrintDialogClass{"TPrintDialog", "TComponent", CreateComponent<TPrintDialog>, PublishPrintDialog};
+
+}  // namespace

@@ -55,7 +55,8 @@ private:
     std::string_view s_;
     size_t pos_ = 0;
     int line_ = 1;
-    int depth_ = 0;
+    int depth_ = 0;      // objects
+    int listDepth_ = 0;  // lists inside lists
 
     [[noreturn]] void Fail(const std::string& what) const {
         throw EFormError("Line " + std::to_string(line_) + ": " + what);
@@ -113,14 +114,20 @@ private:
         Advance();
     }
 
+    // One more level of objects or of lists: each costs the reader (and for
+    // objects the writer) a frame of the stack, so both are bounded alike.
+    struct TLevel {
+        int& depth;
+        ~TLevel() { --depth; }
+    };
+    TLevel Enter(int& depth, const char* what) {
+        if (depth >= MaxDepth) Fail(std::string(what) + " nested more than " + std::to_string(MaxDepth) + " deep");
+        return TLevel{++depth};
+    }
+
     TFormObject Object() {
         SkipBlanks();
-        // Each level costs the reader and the writer a frame of the stack.
-        if (depth_ >= MaxDepth) Fail("objects nested more than " + std::to_string(MaxDepth) + " deep");
-        struct TLevel {
-            int& depth;
-            ~TLevel() { --depth; }
-        } level{++depth_};
+        TLevel level = Enter(depth_, "objects");
         TFormObject obj;
         obj.Line = line_;
         std::string keyword = Ident("'object'");
@@ -336,6 +343,7 @@ private:
     }
 
     TPropValue ListValue() {
+        TLevel level = Enter(listDepth_, "lists");
         Advance();  // '('
         TPropValue v;
         v.kind = TPropValue::Kind::List;

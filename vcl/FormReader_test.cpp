@@ -14,6 +14,7 @@
 #endif
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using Kind = TPropValue::Kind;
 
 namespace {
@@ -192,6 +193,20 @@ TEST(FormParser, NestingIsBoundedNotAStackOverflow) {
         ADD_FAILURE() << "no error";
     } catch (const EFormError& e) {
         EXPECT_EQ(e.Message(), "Line 101: objects nested more than 100 deep");
+    }
+    // Lists alike: 30,000 opening brackets on one line.
+    try {
+        ParseFormText("object A: TA\n  Items.Strings = " + std::string(30000, '(') + "\nend\n");
+        ADD_FAILURE() << "no error";
+    } catch (const EFormError& e) {
+        EXPECT_EQ(e.Message(), "Line 2: lists nested more than 100 deep");
+    }
+    // Within the bound a nested list is refused for what it holds.
+    try {
+        ParseFormText("object A: TA\n  Items.Strings = (" + std::string(99, '(') + "\nend\n");
+        ADD_FAILURE() << "no error";
+    } catch (const EFormError& e) {
+        EXPECT_THAT(e.Message(), Not(HasSubstr("nested")));
     }
 }
 

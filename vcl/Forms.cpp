@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "Dialogs.h"
-#include "StdCtrls.h"
 #include "Win1251.h"
 
 namespace {
@@ -30,7 +28,7 @@ TScreen* Screen = &gScreen;
 
 TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
     TControl::SetVisible(false);  // a form shows when asked to
-    SetColor(clBtnFace);
+    SetColor(kDefaultColor);
     SetBounds(0, 0, 320, 240);
 }
 
@@ -201,39 +199,14 @@ void TForm::UpdateHintTools() {
 void TForm::WndProc(TMessage& m) {
     switch (m.Msg) {
     case WM_ACTIVATE:
-        if (LOWORD(m.WParam) != WA_INACTIVE && !ComponentState().Contains(csDestroying)) {
-            if (Screen->ActiveForm() != this) {
-                Screen->SetActiveForm(this);
-                if (OnActivate) GuardedCall(this, [this] { OnActivate(this); });
-            }
-            if (activeControl_ && activeControl_->CanFocus()) ::SetFocus(activeControl_->Handle());
-            else SelectFirst();
-            if (!GetFocus() || (GetFocus() != handle_ && !IsChild(handle_, GetFocus()))) ::SetFocus(handle_);
-            m.Result = 0;
-            return;
-        }
-        if (LOWORD(m.WParam) == WA_INACTIVE && OnDeactivate) GuardedCall(this, [this] { OnDeactivate(this); });
+        if (ActivateMessage(m)) return;
         break;
-    case WM_SETFOCUS:
-        if (!ComponentState().Contains(csDestroying) && activeControl_ &&
-            !activeControl_->ComponentState().Contains(csDestroying) && activeControl_->CanFocus()) {
-            ::SetFocus(activeControl_->Handle());
-            return;
-        }
-        DefaultHandler(m);
-        return;
+    case WM_SETFOCUS: return SetFocusMessage(m);
     case WM_CLOSE:
         Close();
         m.Result = 0;
         return;
-    case WM_SYSCOMMAND:
-        if ((m.WParam & 0xFFF0) == SC_MINIMIZE && Application->MainForm() == this) {
-            Application->Minimize();
-            m.Result = 0;
-            return;
-        }
-        DefaultHandler(m);  // the move loop among others
-        return;
+    case WM_SYSCOMMAND: return SysCommandMessage(m);
     case CM_DIALOGKEY:
         if (m.WParam == VK_TAB) {
             SelectNext(activeControl_, GetKeyState(VK_SHIFT) >= 0, true);
@@ -248,6 +221,45 @@ void TForm::WndProc(TMessage& m) {
         break;
     }
     TWinControl::WndProc(m);
+}
+
+// Activation: OnActivate when the focus comes from another form or none, and
+// the focus to the active control (or the first tab stop, or the form).
+bool TForm::ActivateMessage(TMessage& m) {
+    if (LOWORD(m.WParam) == WA_INACTIVE || ComponentState().Contains(csDestroying)) {
+        if (LOWORD(m.WParam) == WA_INACTIVE && OnDeactivate) GuardedCall(this, [this] { OnDeactivate(this); });
+        return false;
+    }
+    if (Screen->ActiveForm() != this) {
+        Screen->SetActiveForm(this);
+        if (OnActivate) GuardedCall(this, [this] { OnActivate(this); });
+    }
+    if (activeControl_ && activeControl_->CanFocus()) ::SetFocus(activeControl_->Handle());
+    else SelectFirst();
+    if (!GetFocus() || (GetFocus() != handle_ && !IsChild(handle_, GetFocus()))) ::SetFocus(handle_);
+    m.Result = 0;
+    return true;
+}
+
+// The form's own focus goes on to its active control.
+void TForm::SetFocusMessage(TMessage& m) {
+    if (!ComponentState().Contains(csDestroying) && activeControl_ &&
+        !activeControl_->ComponentState().Contains(csDestroying) && activeControl_->CanFocus()) {
+        ::SetFocus(activeControl_->Handle());
+        return;
+    }
+    DefaultHandler(m);
+}
+
+// Minimising the main form minimises the application; the rest (the move
+// loop among others) is the system's.
+void TForm::SysCommandMessage(TMessage& m) {
+    if ((m.WParam & 0xFFF0) == SC_MINIMIZE && Application->MainForm() == this) {
+        Application->Minimize();
+        m.Result = 0;
+        return;
+    }
+    DefaultHandler(m);
 }
 
 // ---- TApplication ----
@@ -301,7 +313,6 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
-    RegisterStandardClasses(TClassRegistry::Instance());
 }
 
 void TApplication::SetTitle(const std::string& title) {
@@ -466,286 +477,46 @@ void TScreen::Notification(TComponent* AComponent, TOperation Operation) {
     if (Operation == opRemove && AComponent == activeForm_) activeForm_ = nullptr;
 }
 
-// ---- Published properties ----
+// ---- Registration ----
 
 namespace {
 
-std::optional<TFontCharset> IdentToCharset(const std::string& s) {
-    static const std::pair<const char*, int> kSets[] = {
-        {"ANSI_CHARSET", ANSI_CHARSET}, {"DEFAULT_CHARSET", DEFAULT_CHARSET}, {"SYMBOL_CHARSET", SYMBOL_CHARSET},
-        {"RUSSIAN_CHARSET", RUSSIAN_CHARSET}, {"OEM_CHARSET", OEM_CHARSET}, {"EASTEUROPE_CHARSET", EASTEUROPE_CHARSET},
-        {"GREEK_CHARSET", GREEK_CHARSET}, {"TURKISH_CHARSET", TURKISH_CHARSET}, {"BALTIC_CHARSET", BALTIC_CHARSET},
-        {"MAC_CHARSET", MAC_CHARSET}, {"SHIFTJIS_CHARSET", SHIFTJIS_CHARSET}, {"HANGEUL_CHARSET", HANGEUL_CHARSET},
-        {"GB2312_CHARSET", GB2312_CHARSET}, {"CHINESEBIG5_CHARSET", CHINESEBIG5_CHARSET},
-        {"HEBREW_CHARSET", HEBREW_CHARSET}, {"ARABIC_CHARSET", ARABIC_CHARSET}, {"THAI_CHARSET", THAI_CHARSET},
-    };
-    for (const auto& [name, value] : kSets)
-        if (s == name) return static_cast<TFontCharset>(value);
-    return std::nullopt;
-}
-
-TPropValue CharsetValue(TFontCharset c) {
-    if (c == DEFAULT_CHARSET) return TPropValue::Id("DEFAULT_CHARSET");
-    if (c == RUSSIAN_CHARSET) return TPropValue::Id("RUSSIAN_CHARSET");
-    if (c == ANSI_CHARSET) return TPropValue::Id("ANSI_CHARSET");
-    if (c == SYMBOL_CHARSET) return TPropValue::Id("SYMBOL_CHARSET");
-    return TPropValue::Int(c);
-}
-
-TFont* FontOf(TComponent* c) { return static_cast<TControl*>(c)->Font(); }
-bool FontStored(TComponent* c) { return !static_cast<TControl*>(c)->ParentFont(); }
-
-void AddFontProperties(TClassInfo& info) {
-    auto add = [&info](TPropInfo p) {
-        p.IsStored = FontStored;
-        info.Properties.push_back(std::move(p));
-    };
-    TPropInfo charset;
-    charset.Name = "Font.Charset";
-    charset.Set = [](TComponent* c, const TPropValue& v) {
-        if (v.kind == TPropValue::Kind::Integer) {
-            FontOf(c)->SetCharset(static_cast<TFontCharset>(v.integer));
-        } else {
-            auto cs = IdentToCharset(PropToIdent(v, "Font.Charset"));
-            if (!cs) throw Exception("Invalid property value " + v.text + " for Font.Charset");
-            FontOf(c)->SetCharset(*cs);
-        }
-    };
-    charset.Get = [](TComponent* c) { return CharsetValue(FontOf(c)->Charset()); };
-    add(charset);
-    TPropInfo color;
-    color.Name = "Font.Color";
-    color.Set = [](TComponent* c, const TPropValue& v) { FontOf(c)->SetColor(PropToColor(v, "Font.Color")); };
-    color.Get = [](TComponent* c) { return ColorValue(FontOf(c)->Color()); };
-    add(color);
-    TPropInfo height;
-    height.Name = "Font.Height";
-    height.Set = [](TComponent* c, const TPropValue& v) { FontOf(c)->SetHeight(static_cast<int>(PropToInt(v, "Font.Height"))); };
-    height.Get = [](TComponent* c) { return TPropValue::Int(FontOf(c)->Height()); };
-    add(height);
-    TPropInfo name;
-    name.Name = "Font.Name";
-    name.Set = [](TComponent* c, const TPropValue& v) { FontOf(c)->SetName(PropToString(v, "Font.Name")); };
-    name.Get = [](TComponent* c) { return TPropValue::Str(FontOf(c)->Name()); };
-    add(name);
-    TPropInfo pitch = EnumProperty<TControl, TFontPitch>(
-        "Font.Pitch", [](TControl& c) { return c.Font()->Pitch(); }, [](TControl& c, TFontPitch p) { c.Font()->SetPitch(p); },
-        {{"fpDefault", fpDefault}, {"fpVariable", fpVariable}, {"fpFixed", fpFixed}}, fpDefault);
-    add(pitch);
-    TPropInfo style;
-    style.Name = "Font.Style";
-    style.Set = [](TComponent* c, const TPropValue& v) {
-        if (v.kind != TPropValue::Kind::Set) throw Exception("Invalid property value for Font.Style: a set is expected");
-        static const std::pair<const char*, TFontStyle> kStyles[] = {
-            {"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}};
-        TFontStyles s;
-        for (const std::string& item : v.items) {
-            bool found = false;
-            for (const auto& [n, f] : kStyles)
-                if (item == n) { s << f; found = true; }
-            if (!found) throw Exception("Invalid property value " + item + " for Font.Style");
-        }
-        FontOf(c)->SetStyle(s);
-    };
-    style.Get = [](TComponent* c) {
-        TPropValue v;
-        v.kind = TPropValue::Kind::Set;
-        TFontStyles s = FontOf(c)->Style();
-        if (s.Contains(fsBold)) v.items.push_back("fsBold");
-        if (s.Contains(fsItalic)) v.items.push_back("fsItalic");
-        if (s.Contains(fsUnderline)) v.items.push_back("fsUnderline");
-        if (s.Contains(fsStrikeOut)) v.items.push_back("fsStrikeOut");
-        return v;
-    };
-    add(style);
-}
-
-template <class C>
-TPropInfo IgnoredProperty(const std::string& name) {
-    TPropInfo p;
-    p.Name = name;
-    p.Set = [](TComponent*, const TPropValue&) {};
-    return p;
-}
-
-}  // namespace
-
-void PublishProperty(TClassInfo& info, const std::string& name) {
-    using C = TControl;
-    auto& props = info.Properties;
-    if (name == "Left") props.push_back(IntProperty<C>("Left", &C::Left, &C::SetLeft));
-    else if (name == "Top") props.push_back(IntProperty<C>("Top", &C::Top, &C::SetTop));
-    else if (name == "Width") props.push_back(IntProperty<C>("Width", &C::Width, &C::SetWidth));
-    else if (name == "Height") props.push_back(IntProperty<C>("Height", &C::Height, &C::SetHeight));
-    else if (name == "Cursor") {
-        TPropInfo p;
-        p.Name = "Cursor";
-        p.Set = [](TComponent* c, const TPropValue& v) {
-            TCursor cur = crDefault;
-            if (v.kind == TPropValue::Kind::Integer) cur = static_cast<TCursor>(v.integer);
-            else if (!IdentToCursor(PropToIdent(v, "Cursor"), cur)) throw Exception("Invalid property value " + v.text + " for Cursor");
-            static_cast<C*>(c)->SetCursor(cur);
-        };
-        p.Get = [](TComponent* c) {
-            static const std::pair<TCursor, const char*> kNames[] = {
-                {crDefault, "crDefault"}, {crArrow, "crArrow"}, {crIBeam, "crIBeam"}, {crHourGlass, "crHourGlass"},
-                {crHandPoint, "crHandPoint"}, {crCross, "crCross"}};
-            TCursor cur = static_cast<C*>(c)->Cursor();
-            for (const auto& [v, n] : kNames)
-                if (v == cur) return TPropValue::Id(n);
-            return TPropValue::Int(cur);
-        };
-        p.Default = TPropValue::Id("crDefault");
-        props.push_back(p);
-    } else if (name == "Hint") props.push_back(StringProperty<C>("Hint", &C::Hint, &C::SetHint, std::string()));
-    else if (name == "Align")
-        props.push_back(EnumProperty<C, TAlign>("Align", &C::Align, &C::SetAlign,
-                                                {{"alNone", alNone}, {"alTop", alTop}, {"alBottom", alBottom},
-                                                 {"alLeft", alLeft}, {"alRight", alRight}, {"alClient", alClient}},
-                                                alNone));
-    else if (name == "Caption") props.push_back(StringProperty<C>("Caption", &C::Caption, &C::SetCaption, std::string()));
-    else if (name == "Text") props.push_back(StringProperty<C>("Text", &C::Text, &C::SetText, std::string()));
-    else if (name == "Color") props.push_back(ColorProperty<C>("Color", &C::Color, &C::SetColor));
-    else if (name == "Enabled") props.push_back(BoolProperty<C>("Enabled", &C::Enabled, &C::SetEnabled, true));
-    else if (name == "Visible") props.push_back(BoolProperty<C>("Visible", &C::Visible, &C::SetVisible, true));
-    else if (name == "Font") AddFontProperties(info);
-    else if (name == "ParentFont") props.push_back(BoolProperty<C>("ParentFont", &C::ParentFont, &C::SetParentFont, true));
-    else if (name == "ParentColor") props.push_back(BoolProperty<C>("ParentColor", &C::ParentColor, &C::SetParentColor));
-    else if (name == "ParentShowHint")
-        props.push_back(BoolProperty<C>("ParentShowHint", &C::ParentShowHint, &C::SetParentShowHint, true));
-    else if (name == "ShowHint") {
-        props.push_back(BoolProperty<C>("ShowHint", &C::ShowHint, &C::SetShowHint));
-        props.back().IsStored = [](TComponent* c) { return !static_cast<C*>(c)->ParentShowHint(); };
-    } else if (name == "TabOrder")
-        props.push_back(IntProperty<TWinControl>("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder));
-    else if (name == "TabStop") props.push_back(BoolProperty<TWinControl>("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop));
-    else throw Exception("No standard property " + name);
-}
-
-void PublishEvent(TClassInfo& info, const std::string& name) {
-    auto& ev = info.Events;
-    if (name == "OnClick") ev.push_back(EventProperty("OnClick", &TControl::OnClick));
-    else if (name == "OnDblClick") ev.push_back(EventProperty("OnDblClick", &TControl::OnDblClick));
-    else if (name == "OnMouseDown") ev.push_back(EventProperty("OnMouseDown", &TControl::OnMouseDown));
-    else if (name == "OnMouseMove") ev.push_back(EventProperty("OnMouseMove", &TControl::OnMouseMove));
-    else if (name == "OnMouseUp") ev.push_back(EventProperty("OnMouseUp", &TControl::OnMouseUp));
-    else if (name == "OnEnter") ev.push_back(EventProperty("OnEnter", &TWinControl::OnEnter));
-    else if (name == "OnExit") ev.push_back(EventProperty("OnExit", &TWinControl::OnExit));
-    else if (name == "OnKeyPress") ev.push_back(EventProperty("OnKeyPress", &TWinControl::OnKeyPress));
-    else if (name == "OnKeyDown") ev.push_back(EventProperty("OnKeyDown", &TWinControl::OnKeyDown));
-    else if (name == "OnKeyUp") ev.push_back(EventProperty("OnKeyUp", &TWinControl::OnKeyUp));
-    else throw Exception("No standard event " + name);
-}
-
-void RegisterStandardClasses(TClassRegistry& r) {
-    if (r.Find("TForm")) return;
-
-    TClassInfo& control = r.Register("TControl", "TComponent", nullptr);
-    for (const char* p : {"Left", "Top", "Width", "Height", "Cursor", "Hint"}) PublishProperty(control, p);
-    r.Register("TGraphicControl", "TControl", nullptr);
-    r.Register("TWinControl", "TControl", nullptr);
-    r.Register("TCustomControl", "TWinControl", nullptr);
-
-    TClassInfo& form = r.Register("TForm", "TWinControl", [](TComponent* o) { return new TForm(o); });
-    form.Properties.push_back(EnumProperty<TForm, TFormBorderStyle>(
+void PublishForm(TClassInfo& info) {
+    info.Properties.push_back(EnumProperty<TForm, TFormBorderStyle>(
         "BorderStyle", &TForm::BorderStyle, &TForm::SetBorderStyle,
         {{"bsNone", bsNone}, {"bsSingle", bsSingle}, {"bsSizeable", bsSizeable}, {"bsDialog", bsDialog},
          {"bsToolWindow", bsToolWindow}, {"bsSizeToolWin", bsSizeToolWin}},
         bsNone));
-    PublishProperty(form, "Caption");
-    form.Properties.push_back(IntProperty<TForm>("ClientHeight", &TForm::ClientHeight, &TForm::SetClientHeight));
-    form.Properties.push_back(IntProperty<TForm>("ClientWidth", &TForm::ClientWidth, &TForm::SetClientWidth));
-    PublishProperty(form, "Color");
-    form.Properties.back().Default = ColorValue(clBtnFace);
-    PublishProperty(form, "Font");
-    form.Properties.push_back(IgnoredProperty<TForm>("OldCreateOrder"));
-    form.Properties.push_back(EnumProperty<TForm, TPosition>(
+    PublishProperty(info, "Caption");
+    info.Properties.push_back(IntProperty<TForm>("ClientHeight", &TForm::ClientHeight, &TForm::SetClientHeight));
+    info.Properties.push_back(IntProperty<TForm>("ClientWidth", &TForm::ClientWidth, &TForm::SetClientWidth));
+    PublishProperty(info, "Color");
+    info.Properties.back().Default = ColorValue(TForm::kDefaultColor);
+    PublishProperty(info, "Font");
+    info.Properties.push_back(IgnoredProperty("OldCreateOrder"));
+    info.Properties.push_back(EnumProperty<TForm, TPosition>(
         "Position", &TForm::Position, &TForm::SetPosition,
         {{"poDesigned", poDesigned}, {"poDefault", poDefault}, {"poScreenCenter", poScreenCenter},
          {"poDesktopCenter", poDesktopCenter}, {"poMainFormCenter", poMainFormCenter}},
         poDesigned));
-    PublishProperty(form, "ShowHint");
-    form.Properties.back().IsStored = nullptr;
-    form.Properties.back().Default = BoolValue(false);
-    form.Properties.push_back(IgnoredProperty<TForm>("PixelsPerInch"));
-    form.Properties.push_back(IgnoredProperty<TForm>("TextHeight"));
-    form.Events.push_back(EventProperty("OnActivate", &TForm::OnActivate));
-    PublishEvent(form, "OnClick");
-    form.Events.push_back(EventProperty("OnCreate", &TForm::OnCreate));
-    PublishEvent(form, "OnDblClick");
-    form.Events.push_back(EventProperty("OnDeactivate", &TForm::OnDeactivate));
-    form.Events.push_back(EventProperty("OnDestroy", &TForm::OnDestroy));
-    PublishEvent(form, "OnKeyPress");
-    PublishEvent(form, "OnMouseDown");
-    PublishEvent(form, "OnMouseMove");
-    PublishEvent(form, "OnMouseUp");
-    form.Events.push_back(EventProperty("OnShow", &TForm::OnShow));
-
-    TClassInfo& edit = r.Register("TEdit", "TWinControl", [](TComponent* o) { return new TEdit(o); });
-    edit.Properties.push_back(EnumProperty<TEdit, TBorderStyle>("BorderStyle", &TEdit::BorderStyle, &TEdit::SetBorderStyle,
-                                                                {{"bsNone", bsNoBorder}, {"bsSingle", bsSingleBorder}},
-                                                                bsSingleBorder));
-    edit.Properties.push_back(EnumProperty<TEdit, TEditCharCase>(
-        "CharCase", &TEdit::CharCase, &TEdit::SetCharCase,
-        {{"ecNormal", ecNormal}, {"ecUpperCase", ecUpperCase}, {"ecLowerCase", ecLowerCase}}, ecNormal));
-    PublishProperty(edit, "Color");
-    edit.Properties.back().Default = ColorValue(clWindow);
-    PublishProperty(edit, "Enabled");
-    PublishProperty(edit, "Font");
-    edit.Properties.push_back(IntProperty<TEdit>("MaxLength", &TEdit::MaxLength, &TEdit::SetMaxLength, 0));
-    PublishProperty(edit, "ParentColor");
-    edit.Properties.back().Default = BoolValue(false);
-    PublishProperty(edit, "ParentFont");
-    PublishProperty(edit, "ParentShowHint");
-    edit.Properties.push_back(BoolProperty<TEdit>("ReadOnly", &TEdit::ReadOnly, &TEdit::SetReadOnly, false));
-    PublishProperty(edit, "ShowHint");
-    PublishProperty(edit, "TabOrder");
-    PublishProperty(edit, "TabStop");
-    edit.Properties.back().Default = BoolValue(true);
-    PublishProperty(edit, "Text");
-    PublishProperty(edit, "Visible");
-    edit.Events.push_back(EventProperty("OnChange", &TEdit::OnChange));
-    for (const char* e : {"OnClick", "OnDblClick", "OnEnter", "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp",
-                          "OnMouseDown", "OnMouseMove", "OnMouseUp"})
-        PublishEvent(edit, e);
-
-    TClassInfo& st = r.Register("TStaticText", "TWinControl", [](TComponent* o) { return new TStaticText(o); });
-    st.Properties.push_back(EnumProperty<TStaticText, TAlignment>(
-        "Alignment", &TStaticText::Alignment, &TStaticText::SetAlignment,
-        {{"taLeftJustify", taLeftJustify}, {"taRightJustify", taRightJustify}, {"taCenter", taCenter}}, taLeftJustify));
-    st.Properties.push_back(BoolProperty<TStaticText>("AutoSize", &TStaticText::AutoSize, &TStaticText::SetAutoSize, true));
-    st.Properties.push_back(EnumProperty<TStaticText, TStaticBorderStyle>(
-        "BorderStyle", &TStaticText::BorderStyle, &TStaticText::SetBorderStyle,
-        {{"sbsNone", sbsNone}, {"sbsSingle", sbsSingle}, {"sbsSunken", sbsSunken}}, sbsNone));
-    PublishProperty(st, "Caption");
-    PublishProperty(st, "Color");
-    PublishProperty(st, "Enabled");
-    PublishProperty(st, "Font");
-    PublishProperty(st, "ParentColor");
-    PublishProperty(st, "ParentFont");
-    PublishProperty(st, "ParentShowHint");
-    PublishProperty(st, "ShowHint");
-    PublishProperty(st, "TabOrder");
-    PublishProperty(st, "TabStop");
-    st.Properties.back().Default = BoolValue(false);
-    PublishProperty(st, "Visible");
-    for (const char* e : {"OnClick", "OnDblClick", "OnMouseDown", "OnMouseMove", "OnMouseUp"}) PublishEvent(st, e);
-
-    // Non-visual components keep a designer position in the description.
-    auto designPosition = [](TClassInfo& info) {
-        info.Properties.push_back(IgnoredProperty<TComponent>("Left"));
-        info.Properties.push_back(IgnoredProperty<TComponent>("Top"));
-    };
-    TClassInfo& save = r.Register("TSaveDialog", "TComponent", [](TComponent* o) { return new TSaveDialog(o); });
-    designPosition(save);
-    using SD = TSaveDialog;
-    save.Properties.push_back(StringProperty<SD>("DefaultExt", &SD::DefaultExt, &SD::SetDefaultExt, std::string()));
-    save.Properties.push_back(StringProperty<SD>("FileName", &SD::FileName, &SD::SetFileName, std::string()));
-    save.Properties.push_back(StringProperty<SD>("Filter", &SD::Filter, &SD::SetFilter, std::string()));
-    save.Properties.push_back(IntProperty<SD>("FilterIndex", &SD::FilterIndex, &SD::SetFilterIndex, 1));
-    save.Properties.push_back(StringProperty<SD>("InitialDir", &SD::InitialDir, &SD::SetInitialDir, std::string()));
-    save.Properties.push_back(StringProperty<SD>("Title", &SD::Title, &SD::SetTitle, std::string()));
-    TClassInfo& print = r.Register("TPrintDialog", "TComponent", [](TComponent* o) { return new TPrintDialog(o); });
-    designPosition(print);
-    print.Properties.push_back(IntProperty<TPrintDialog>("Copies", &TPrintDialog::Copies, &TPrintDialog::SetCopies, 0));
+    PublishProperty(info, "ShowHint");
+    info.Properties.back().IsStored = nullptr;
+    info.Properties.back().Default = BoolValue(false);
+    info.Properties.push_back(IgnoredProperty("PixelsPerInch"));
+    info.Properties.push_back(IgnoredProperty("TextHeight"));
+    info.Events.push_back(EventProperty("OnActivate", &TForm::OnActivate));
+    PublishEvent(info, "OnClick");
+    info.Events.push_back(EventProperty("OnCreate", &TForm::OnCreate));
+    PublishEvent(info, "OnDblClick");
+    info.Events.push_back(EventProperty("OnDeactivate", &TForm::OnDeactivate));
+    info.Events.push_back(EventProperty("OnDestroy", &TForm::OnDestroy));
+    PublishEvent(info, "OnKeyPress");
+    PublishEvent(info, "OnMouseDown");
+    PublishEvent(info, "OnMouseMove");
+    PublishEvent(info, "OnMouseUp");
+    info.Events.push_back(EventProperty("OnShow", &TForm::OnShow));
 }
+
+const TClassRegistration kFormClass{"TForm", "TWinControl", CreateComponent<TForm>, PublishForm};
+
+}  // namespace

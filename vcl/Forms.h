@@ -9,6 +9,7 @@
 #include "Classes.h"
 #include "Controls.h"
 #include "Graphics.h"
+#include "SysUtils.h"
 
 enum TPosition { poDesigned, poDefault, poScreenCenter, poDesktopCenter, poMainFormCenter };
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
@@ -17,6 +18,8 @@ enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bs
 // no frame, so the client area is the outer size.
 class TForm : public TWinControl {
 public:
+    static constexpr TColor kDefaultColor = clBtnFace;
+
     explicit TForm(TComponent* AOwner);
     ~TForm() override;
 
@@ -69,6 +72,11 @@ protected:
     void DestroyHandleTools();
 
 private:
+    // The handlers WndProc dispatches to; ActivateMessage returns false when
+    // the message goes on to the window.
+    bool ActivateMessage(TMessage& Message);
+    void SetFocusMessage(TMessage& Message);
+    void SysCommandMessage(TMessage& Message);
     TPosition position_ = poDesigned;
     TFormBorderStyle borderStyle_ = bsNone;
     TWinControl* activeControl_ = nullptr;   // wanted or focused
@@ -183,6 +191,74 @@ void GuardedCall(TObject* sender, F&& action) {
     }
 }
 
-// Registers every class of this library with the class registry (done on
-// first use of the registry; safe to call again).
-void RegisterStandardClasses(TClassRegistry& registry);
+// ---- A form class's table of its components and handlers ----
+// A form class names each component field and each handler once, beside its
+// member, in one table:
+//     const TFormBindings<TForm1> kBindings{
+//         FormComponent("Memo1", &TForm1::Memo1),
+//         FormHandler("FormCreate", &TForm1::FormCreate), ...};
+// OfferHandlers before the description is read, BindComponents after it. A
+// component the description lacks (or of another class) and a handler that
+// no event of the description uses raise EFormError naming them; a handler
+// the description names that the table lacks is reported by the reader.
+template <class F>
+struct TFormBinding {
+    enum class Kind { Component, Handler };
+    Kind BindingKind;
+    std::string Name;
+    std::function<void(F& form, const std::string& name)> Apply;  // finds the component / offers the handler
+};
+
+template <class F, class T>
+TFormBinding<F> FormComponent(std::string name, T* F::*field) {
+    return {TFormBinding<F>::Kind::Component, std::move(name), [field](F& form, const std::string& n) {
+                form.*field = dynamic_cast<T*>(form.FindComponent(n));
+                if (!(form.*field)) throw EFormError("The form description has no component " + n + " of its class");
+            }};
+}
+
+// Any member with a handler's signature: void (TObject* Sender, ...).
+template <class F, class... A>
+TFormBinding<F> FormHandler(std::string name, void (F::*method)(TObject*, A...)) {
+    return {TFormBinding<F>::Kind::Handler, std::move(name), [method](F& form, const std::string& n) {
+                F* f = &form;
+                std::function<void(TObject*, A...)> call = [f, method](TObject* s, A... a) {
+                    (f->*method)(s, std::forward<A>(a)...);
+                };
+                form.RegisterHandler(n, TEventHandler(std::move(call)));
+            }};
+}
+
+template <class F>
+class TFormBindings {
+public:
+    TFormBindings(std::initializer_list<TFormBinding<F>> items) : items_(items) {}
+
+    void OfferHandlers(F& form) const {
+        for (const auto& b : items_)
+            if (b.BindingKind == TFormBinding<F>::Kind::Handler) b.Apply(form, b.Name);
+    }
+
+    void BindComponents(F& form) const {
+        for (const auto& b : items_)
+            if (b.BindingKind == TFormBinding<F>::Kind::Component) b.Apply(form, b.Name);
+        for (const auto& b : items_)
+            if (b.BindingKind == TFormBinding<F>::Kind::Handler && !HandlerUsed(form, b.Name))
+                throw EFormError("The form description binds no event to the handler " + b.Name);
+    }
+
+private:
+    static bool HandlerUsed(const TComponent& form, const std::string& handler) {
+        auto uses = [&handler](const TComponent& c) {
+            for (const auto& [event, name] : c.BoundEvents())
+                if (name == handler) return true;
+            return false;
+        };
+        if (uses(form)) return true;
+        for (int i = 0; i < form.ComponentCount(); ++i)
+            if (uses(*form.Components(i))) return true;
+        return false;
+    }
+
+    std::vector<TFormBinding<F>> items_;
+};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vcl/Dialogs.h"
+#include "vcl/FormReader.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/Win1251.h"
 #include "vcl/testdata/MessagePump.h"
@@ -280,6 +281,84 @@ TEST(Activation, AnotherFormInBetweenMakesItFireAgain) {
     SetActiveWindow(a.Handle());
     settle(a);
     EXPECT_GT(first, before);
+}
+
+}  // namespace
+
+namespace {
+
+// A form class binding its fields and handlers from one table, as the
+// program's main window does.
+class TBoundForm : public TForm {
+public:
+    TBoundForm(std::string_view description, const TFormBindings<TBoundForm>& bindings) : TForm(nullptr) {
+        bindings.OfferHandlers(*this);
+        ReadFormDescription(this, "TBoundForm", description);
+        bindings.BindComponents(*this);
+    }
+    TEdit* Edit1 = nullptr;
+    TStaticText* Label1 = nullptr;
+    std::vector<std::string> log;
+    void LabelClick(TObject*) { log.push_back("click"); }
+    void EditKeyPress(TObject*, char& key) {
+        log.push_back(std::string("key ") + key);
+        key = 0;
+    }
+};
+
+const TClassRegistration kBoundFormClass{"TBoundForm", "TForm", nullptr, nullptr};
+
+const TFormBindings<TBoundForm> kBoundFormBindings{
+    FormComponent("Edit1", &TBoundForm::Edit1),
+    FormComponent("Label1", &TBoundForm::Label1),
+    FormHandler("LabelClick", &TBoundForm::LabelClick),
+    FormHandler("EditKeyPress", &TBoundForm::EditKeyPress),
+};
+
+std::string BoundFormText(const std::string& editClass, const std::string& labelClick, const std::string& keyPress) {
+    std::string text = "object BoundForm: TBoundForm\n"
+                       "  object Edit1: " + editClass + "\n";
+    if (!keyPress.empty()) text += "    OnKeyPress = " + keyPress + "\n";
+    text += "  end\n"
+            "  object Label1: TStaticText\n";
+    if (!labelClick.empty()) text += "    OnClick = " + labelClick + "\n";
+    return text + "  end\nend\n";
+}
+
+TEST(FormBindings, FieldsAndHandlersComeFromTheTableByName) {
+    TBoundForm form(BoundFormText("TEdit", "LabelClick", "EditKeyPress"), kBoundFormBindings);
+    ASSERT_NE(form.Edit1, nullptr);
+    ASSERT_NE(form.Label1, nullptr);
+    EXPECT_EQ(form.Edit1->Name(), "Edit1");
+    EXPECT_EQ(form.Label1->Name(), "Label1");
+    ASSERT_TRUE(form.Label1->OnClick);
+    form.Label1->OnClick(form.Label1);
+    char key = 'a';
+    ASSERT_TRUE(form.Edit1->OnKeyPress);
+    form.Edit1->OnKeyPress(form.Edit1, key);
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(form.log, (std::vector<std::string>{"click", "key a"}));
+}
+
+TEST(FormBindings, AMissingComponentOrHandlerIsReportedByName) {
+    struct Case {
+        std::string text, named;
+    };
+    const Case cases[] = {
+        {BoundFormText("TStaticText", "LabelClick", ""), "Edit1"},  // of another class
+        {BoundFormText("TEdit", "LabelClick", ""), "EditKeyPress"},  // the table's, bound nowhere
+        {BoundFormText("TEdit", "LabelClik", "EditKeyPress"), "LabelClik"},  // the description's, not in the table
+        {"object BoundForm: TBoundForm\n  object Label1: TStaticText\n    OnClick = LabelClick\n  end\nend\n",
+         "Edit1"},
+    };
+    for (const Case& c : cases) {
+        try {
+            TBoundForm form(c.text, kBoundFormBindings);
+            ADD_FAILURE() << "no error for " << c.named;
+        } catch (const EFormError& e) {
+            EXPECT_NE(e.Message().find(c.named), std::string::npos) << e.Message();
+        }
+    }
 }
 
 }  // namespace

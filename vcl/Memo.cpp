@@ -546,14 +546,12 @@ void TMemo::CMFontChanged(TMessage& m) {
 
 // --- registration ----------------------------------------------------------------
 
-void RegisterMemoClass(TClassRegistry& registry) {
-    TClassInfo& info = registry.Register("TMemo", "TWinControl", [](TComponent* owner) { return new TMemo(owner); });
-    info.Properties.clear();
-    info.Events.clear();
+namespace {
+
+void PublishMemo(TClassInfo& info) {
     for (const char* name : {"Align", "Color", "Enabled", "Font", "ParentColor", "ParentFont", "ShowHint",
                              "ParentShowHint", "TabOrder", "TabStop", "Visible"})
-        if (!registry.FindProperty("TMemo", name) && !registry.FindProperty("TMemo", std::string(name) + ".Name"))
-            PublishProperty(info, name);
+        PublishProperty(info, name);
     info.Properties.push_back(EnumProperty<TMemo, TBorderStyle>(
         "BorderStyle", &TMemo::BorderStyle, &TMemo::SetBorderStyle,
         {{"bsNone", bsNoBorder}, {"bsSingle", bsSingleBorder}}, bsSingleBorder));
@@ -579,10 +577,9 @@ void RegisterMemoClass(TClassRegistry& registry) {
     info.Properties.push_back(BoolProperty<TMemo>("WordWrap", &TMemo::WordWrap, &TMemo::SetWordWrap, true));
     for (const char* name : {"OnClick", "OnDblClick", "OnEnter", "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp",
                              "OnMouseDown", "OnMouseMove", "OnMouseUp"})
-        if (!registry.FindEvent("TMemo", name)) PublishEvent(info, name);
+        PublishEvent(info, name);
 }
 
-namespace {
-// Joins the registry when the pane is linked in.
-const bool memoRegistered = (RegisterMemoClass(TClassRegistry::Instance()), true);
+const TClassRegistration kMemoClass{"TMemo", "TWinControl", CreateComponent<TMemo>, PublishMemo};
+
 }  // namespace

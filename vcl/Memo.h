@@ -140,6 +140,3 @@ private:
     TBorderStyle borderStyle_ = bsSingleBorder;
 };
 
-// Registers "TMemo" with its published properties (done once at start-up;
-// safe to call again).
-void RegisterMemoClass(TClassRegistry& registry);

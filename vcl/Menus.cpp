@@ -123,19 +123,26 @@ void TPopupMenu::Popup(int X, int Y) {
     }
 }
 
-void RegisterMenuClasses() {
-    TClassRegistry& r = TClassRegistry::Instance();
-    if (r.Find("TPopupMenu")) return;
-    TClassInfo& item = r.Register("TMenuItem", "TComponent", [](TComponent* owner) { return new TMenuItem(owner); });
+// ---- Registration ----
+
+namespace {
+
+void PublishMenuItem(TClassInfo& item) {
     item.Properties.push_back(StringProperty<TMenuItem>("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption, ""));
     item.Properties.push_back(BoolProperty<TMenuItem>("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked, false));
     item.Properties.push_back(BoolProperty<TMenuItem>("Enabled", &TMenuItem::Enabled, &TMenuItem::SetEnabled, true));
     item.Properties.push_back(BoolProperty<TMenuItem>("Visible", &TMenuItem::Visible, &TMenuItem::SetVisible, true));
     item.Events.push_back(EventProperty<TMenuItem>("OnClick", &TMenuItem::OnClick));
+}
 
-    TClassInfo& menu = r.Register("TPopupMenu", "TComponent", [](TComponent* owner) { return new TPopupMenu(owner); });
+void PublishPopupMenu(TClassInfo& menu) {
     menu.Properties.push_back(EnumProperty<TPopupMenu, TPopupAlignment>(
         "Alignment", &TPopupMenu::Alignment, &TPopupMenu::SetAlignment,
         {{"paLeft", paLeft}, {"paRight", paRight}, {"paCenter", paCenter}}, paLeft));
     menu.Events.push_back(EventProperty<TPopupMenu>("OnPopup", &TPopupMenu::OnPopup));
 }
+
+const TClassRegistration kMenuItemClass{"TMenuItem", "TComponent", CreateComponent<TMenuItem>, PublishMenuItem};
+const TClassRegistration kPopupMenuClass{"TPopupMenu", "TComponent", CreateComponent<TPopupMenu>, PublishPopupMenu};
+
+}  // namespace

@@ -73,5 +73,3 @@ private:
     TPopupAlignment alignment_ = paLeft;
 };
 
-// Registers TMenuItem and TPopupMenu with the class registry.
-void RegisterMenuClasses();

@@ -159,7 +159,6 @@ TEST_F(MenuTest, ItemTree) {
     EXPECT_EQ(a->Count(), 0);
     EXPECT_EQ(b->ParentItem(), nullptr);
 
-    RegisterMenuClasses();
     TClassRegistry& r = TClassRegistry::Instance();
     TComponent* m = r.Create("TPopupMenu", &owner);
     ASSERT_NE(dynamic_cast<TPopupMenu*>(m), nullptr);

@@ -51,10 +51,10 @@ std::pair<DWORD, DWORD> EditSelection(HWND edit) {
 
 TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) {
     // The native field captures the mouse itself while selecting.
-    SetControlStyle({csClickEvents, csSetCaption, csDoubleClicks, csFixedHeight});
+    SetControlStyle({csClickEvents, csDoubleClicks});
     SetBounds(0, 0, 121, 21);
-    SetColor(clWindow);
-    SetTabStop(true);
+    SetColor(kDefaultColor);
+    SetTabStop(kDefaultTabStop);
 }
 
 TEdit::~TEdit() {
@@ -172,10 +172,9 @@ void TEdit::WndProc(TMessage& m) {
 // ---- TStaticText ----
 
 TStaticText::TStaticText(TComponent* AOwner) : TWinControl(AOwner) {
-    SetControlStyle({csCaptureMouse, csClickEvents, csSetCaption, csReplicatable});
+    SetControlStyle({csCaptureMouse, csClickEvents});
     SetBounds(0, 0, 65, 17);
-    SetColor(clBtnFace);
-    SetTabStop(false);
+    SetColor(kDefaultColor);
 }
 
 TStaticText::~TStaticText() {
@@ -275,3 +274,64 @@ void TStaticText::WndProc(TMessage& m) {
     }
     TWinControl::WndProc(m);
 }
+
+// ---- Registration ----
+
+namespace {
+
+void PublishEdit(TClassInfo& info) {
+    info.Properties.push_back(EnumProperty<TEdit, TBorderStyle>("BorderStyle", &TEdit::BorderStyle, &TEdit::SetBorderStyle,
+                                                                {{"bsNone", bsNoBorder}, {"bsSingle", bsSingleBorder}},
+                                                                bsSingleBorder));
+    info.Properties.push_back(EnumProperty<TEdit, TEditCharCase>(
+        "CharCase", &TEdit::CharCase, &TEdit::SetCharCase,
+        {{"ecNormal", ecNormal}, {"ecUpperCase", ecUpperCase}, {"ecLowerCase", ecLowerCase}}, ecNormal));
+    PublishProperty(info, "Color");
+    info.Properties.back().Default = ColorValue(TEdit::kDefaultColor);
+    PublishProperty(info, "Enabled");
+    PublishProperty(info, "Font");
+    info.Properties.push_back(IntProperty<TEdit>("MaxLength", &TEdit::MaxLength, &TEdit::SetMaxLength, 0));
+    PublishProperty(info, "ParentColor");
+    info.Properties.back().Default = BoolValue(false);
+    PublishProperty(info, "ParentFont");
+    PublishProperty(info, "ParentShowHint");
+    info.Properties.push_back(BoolProperty<TEdit>("ReadOnly", &TEdit::ReadOnly, &TEdit::SetReadOnly, false));
+    PublishProperty(info, "ShowHint");
+    PublishProperty(info, "TabOrder");
+    PublishProperty(info, "TabStop");
+    info.Properties.back().Default = BoolValue(TEdit::kDefaultTabStop);
+    PublishProperty(info, "Text");
+    PublishProperty(info, "Visible");
+    info.Events.push_back(EventProperty("OnChange", &TEdit::OnChange));
+    for (const char* e : {"OnClick", "OnDblClick", "OnEnter", "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp",
+                          "OnMouseDown", "OnMouseMove", "OnMouseUp"})
+        PublishEvent(info, e);
+}
+
+void PublishStaticText(TClassInfo& info) {
+    info.Properties.push_back(EnumProperty<TStaticText, TAlignment>(
+        "Alignment", &TStaticText::Alignment, &TStaticText::SetAlignment,
+        {{"taLeftJustify", taLeftJustify}, {"taRightJustify", taRightJustify}, {"taCenter", taCenter}}, taLeftJustify));
+    info.Properties.push_back(BoolProperty<TStaticText>("AutoSize", &TStaticText::AutoSize, &TStaticText::SetAutoSize, true));
+    info.Properties.push_back(EnumProperty<TStaticText, TStaticBorderStyle>(
+        "BorderStyle", &TStaticText::BorderStyle, &TStaticText::SetBorderStyle,
+        {{"sbsNone", sbsNone}, {"sbsSingle", sbsSingle}, {"sbsSunken", sbsSunken}}, sbsNone));
+    PublishProperty(info, "Caption");
+    PublishProperty(info, "Color");
+    PublishProperty(info, "Enabled");
+    PublishProperty(info, "Font");
+    PublishProperty(info, "ParentColor");
+    PublishProperty(info, "ParentFont");
+    PublishProperty(info, "ParentShowHint");
+    PublishProperty(info, "ShowHint");
+    PublishProperty(info, "TabOrder");
+    PublishProperty(info, "TabStop");
+    info.Properties.back().Default = BoolValue(false);  // as every windowed control
+    PublishProperty(info, "Visible");
+    for (const char* e : {"OnClick", "OnDblClick", "OnMouseDown", "OnMouseMove", "OnMouseUp"}) PublishEvent(info, e);
+}
+
+const TClassRegistration kEditClass{"TEdit", "TWinControl", CreateComponent<TEdit>, PublishEdit};
+const TClassRegistration kStaticTextClass{"TStaticText", "TWinControl", CreateComponent<TStaticText>, PublishStaticText};
+
+}  // namespace

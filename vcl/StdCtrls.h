@@ -15,6 +15,9 @@ enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 // OnKeyPress as Windows-1251 bytes before the field applies them.
 class TEdit : public TWinControl {
 public:
+    static constexpr TColor kDefaultColor = clWindow;
+    static constexpr bool kDefaultTabStop = true;
+
     explicit TEdit(TComponent* AOwner);
     ~TEdit() override;
 
@@ -59,6 +62,8 @@ private:
 // in its font's colour on its own background colour.
 class TStaticText : public TWinControl {
 public:
+    static constexpr TColor kDefaultColor = clBtnFace;
+
     explicit TStaticText(TComponent* AOwner);
     ~TStaticText() override;
 

@@ -29,7 +29,6 @@ TForm* NewPaneForm(TMemo*& memo) {
     for (const TFormObject& child : whole.Children)
         if (child.Name == "Memo1") root.Children.push_back(child);
     if (root.Children.size() != 1) throw std::runtime_error("no Memo1 in resources/Unit1.dfm");
-    if (!TClassRegistry::Instance().Find("TMemo")) RegisterMemoClass(TClassRegistry::Instance());
     auto* form = new TForm(nullptr);
     form->SetBounds(40, 40, 652, 413);
     ReadComponentTree(form, "TForm", root, [](TComponent* child, TComponent* parent) {
