@@ -638,7 +638,7 @@ TEST_F(MemoWindow, DrawsTheCharacterAfterATabAtTheTabStop) {
         int n = 0;
         for (int y = 0; y < lh; ++y)
             for (int x = TMemo::Margin + fromCol * cw; x < TMemo::Margin + toCol * cw; ++x)
-                n += GetPixel(dc, x, y) == GetSysColor(COLOR_WINDOWTEXT);
+                n += GetPixel(dc, x, y) != COLORREF(ColorToRGB(kPaneColor));  // ink, smoothed or not
         ReleaseDC(wnd, dc);
         return n;
     };
@@ -652,6 +652,7 @@ TEST_F(MemoWindow, LoneLfIsABlankInsideItsLine) {
     memo->Lines->Add("W\nW");
     EXPECT_EQ(memo->Lines->Count(), 1);
     EXPECT_EQ(memo->Text(), "W\nW\r\n");
+    memo->SetSel(0, 0);  // the caret off the second line, where it would look like ink
     RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     const int cw = memo->Model().CharWidths()['0'], lh = memo->LineHeight();
     auto ink = [&](int col, int row) {
@@ -659,7 +660,7 @@ TEST_F(MemoWindow, LoneLfIsABlankInsideItsLine) {
         int n = 0;
         for (int y = row * lh; y < (row + 1) * lh; ++y)
             for (int x = TMemo::Margin + col * cw; x < TMemo::Margin + (col + 1) * cw; ++x)
-                n += GetPixel(dc, x, y) == GetSysColor(COLOR_WINDOWTEXT);
+                n += GetPixel(dc, x, y) != COLORREF(ColorToRGB(kPaneColor));  // ink, smoothed or not
         ReleaseDC(wnd, dc);
         return n;
     };
