@@ -128,7 +128,12 @@ protected:
                     BSTR name = nullptr;
                     object->get_accName(Child(CHILDID_SELF), &name);
                     const std::wstring key = Take(name);
-                    if (!key.empty() && !windows.count(key)) {
+                    // A label reads as its caption too, which is also its field's name
+                    // (Wine's objects of static windows tell no role, so the class says it).
+                    wchar_t cls[32] = {};
+                    GetClassNameW(wnd, cls, 32);
+                    const bool label = _wcsicmp(cls, L"Static") == 0;
+                    if (!key.empty() && !label && !windows.count(key)) {
                         windows[key] = object;
                         handles[key] = wnd;
                     } else {
