@@ -6,7 +6,7 @@
 # without Wine; the first start makes the user's Wine prefix with the fonts
 # the window needs and shows the window on the bundled directory; `kvarnis
 # FOLDER` searches the tel.txt of FOLDER and takes the reference texts that
-# FOLDER holds.
+# FOLDER holds; a prefix of an older font setup gets the current one.
 # Usage: test-deb.sh path/to/kvarnis_VERSION_all.deb
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -125,9 +125,16 @@ search_subscriber медведев "$expected"
 close_window
 grep -q 'setting up Wine' "$work/launcher.log" || fail "the first start did not say it sets up Wine: $(cat "$work/launcher.log")"
 [ -f "$user_prefix/drive_c/windows/Fonts/wingding.ttf" ] || fail "the user's prefix lacks Wine's fonts"
-for font in 'MS Sans Serif Cyrillic' 'Courier Cyrillic'; do
-  grep -qF "\"$font\"=" "$user_prefix/system.reg" || fail "the user's prefix does not register $font"
-done
+# fonts_as_packaged: the prefix has the font setup of the tests' prefix.
+fonts_as_packaged() {
+  grep -qF '"MS Sans Serif Cyrillic"="sserifer.fon"' "$user_prefix/system.reg" ||
+    fail "the user's prefix does not register the Cyrillic MS Sans Serif"
+  grep -qF '"Courier,204"="DejaVu Sans Mono,204"' "$user_prefix/system.reg" ||
+    fail "the user's prefix does not put DejaVu Sans Mono in for the Cyrillic Courier"
+  ! grep -qF '"Courier Cyrillic"=' "$user_prefix/system.reg" ||
+    fail "the user's prefix registers a Cyrillic Courier, which hides the substitute"
+}
+fonts_as_packaged
 
 # A folder of one's own: its tel.txt (named as on Windows) and its help text.
 mine="$work/my directory"
@@ -138,10 +145,21 @@ cp1251 "$mine/TEL.TXT" <<'EOF'
 11-22-35 К ПОЛЕВАЯ 2-1 КВАРНИСОВА В.Г.
 EOF
 cp1251 "$mine/help.txt" <<<'Моя справка'
+# As if the prefix came from an older package that registered Wine's
+# Cyrillic Courier: the next start brings the fonts up to date, without
+# making the prefix anew.
+WINEPREFIX=$user_prefix wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts' \
+  /v 'Courier Cyrillic' /d courer.fon /f >/dev/null 2>&1
+WINEPREFIX=$user_prefix wineserver -w
+echo old >"$user_prefix/.kvarnis-ready"
+touch "$user_prefix/kept"
 start_launcher "$mine"
 search_subscriber кварнисов "$(subscribers "$mine/TEL.TXT" КВАРНИСОВ)"
 close_window
 grep -q 'setting up Wine' "$work/launcher.log" && fail "the second start set up Wine again"
+[ -f "$user_prefix/kept" ] || fail "the font update made the prefix anew"
+grep -q 'updating the fonts' "$work/launcher.log" || fail "the start after an older package did not update the fonts"
+fonts_as_packaged
 files=$HOME/.local/share/kvarnis/files
 [ "$(readlink -f "$files/help.txt")" = "$(readlink -f "$mine/help.txt")" ] ||
   fail "the program's help.txt is not the folder's"
