@@ -16,11 +16,13 @@ source "$here/../tests/e2e/lib.sh"
 scratch=$(mktemp -d)
 root=$scratch/root
 dpkg-deb -x "$deb" "$root" || { echo "cannot unpack $deb" >&2; exit 1; }
+# Still with the tests' home: e2e_init may make the tests' prefix, whose
+# user folders link into the home.
+e2e_init deb "$root/usr/lib/kvarnis/kvarnis.exe"
 export HOME=$scratch/home
 mkdir -p "$HOME"
 unset XDG_DATA_HOME
 user_prefix=$HOME/.local/share/kvarnis/wineprefix
-e2e_init deb "$root/usr/lib/kvarnis/kvarnis.exe"
 finish() {
   WINEPREFIX=$user_prefix wineserver -k 2>/dev/null
   e2e_cleanup

@@ -18,6 +18,8 @@ export WINEPREFIX=$prefix
 # No menu entries of the host made from the Start menu.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 source "$here/../tests/e2e/lib.sh"
+# This prefix and home are the test's own (e2e_init makes the prefix); the
+# copy of an exe that e2e_init wants goes unused.
 e2e_init installer "$setup"
 finish() {
   WINEPREFIX=$prefix wineserver -k 2>/dev/null
