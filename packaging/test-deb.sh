@@ -12,6 +12,7 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 deb=$(realpath "$1")
 source "$here/../tests/e2e/lib.sh"
+source "$here/test-lib.sh"
 # The copy of kvarnis.exe that e2e_init wants is the package's own.
 scratch=$(mktemp -d)
 root=$scratch/root
@@ -75,56 +76,14 @@ done
 PATH=$work/nowine refused "Wine is not installed"
 [ ! -e "$HOME/.local/share/kvarnis/wineprefix" ] || fail "a refused start made a prefix"
 
-# start_launcher ARGS...: the launcher as the menu starts it, and its window.
-start_launcher() {
-  "$kvarnis" "$@" >"$work/launcher.log" 2>&1 &
-  app=$!
-  pids+=("$app")
-  for _ in $(seq 900); do
-    wid=$(xdotool search --name '^Кварнис 2001$' 2>/dev/null | head -n1)
-    [ -n "$wid" ] && break
-    kill -0 "$app" 2>/dev/null || fail "kvarnis ended early: $(cat "$work/launcher.log")"
-    sleep 0.1
-  done
-  [ -n "$wid" ] || fail "the main window did not appear: $(cat "$work/launcher.log")"
-  activate
-  sleep 0.5
-  xdotool key --clearmodifiers BackSpace
-  sleep 0.3
-}
-# search_subscriber SURNAME EXPECTED: the name search's pane holds EXPECTED.
-search_subscriber() {
-  type_into 260 370 "$1"
-  xdotool key Return
-  sleep 1
-  copy_pane || copy_pane
-  [ "$got" = "$2" ] || { printf 'expected:\n%s\ngot:\n%s\n' "$2" "$got" >&2; fail "the search for $1"; }
-}
-close_window() {
-  click_at 632 44
-  for _ in $(seq 100); do
-    kill -0 "$app" 2>/dev/null || return 0
-    sleep 0.1
-  done
-  fail "kvarnis did not end when its window closed"
-}
-# The subscribers (kind К) whose last two words hold SURNAME, in file order.
-subscribers() {
-  python3 - "$1" "$2" <<'PY'
-import sys
-for line in open(sys.argv[1], encoding="cp1251", newline="").read().split("\r\n"):
-    words = line.split()
-    if len(line) > 10 and line[9] == "К" and sys.argv[2] in " ".join(words[-2:]):
-        print(line)
-PY
-}
-
-# The first start: the prefix is made, then the bundled directory.
-expected=$(subscribers "$root/usr/share/kvarnis/tel.txt" МЕДВЕДЕВ)
-[ -n "$expected" ] || fail "the bundled directory has no МЕДВЕДЕВ to look for"
-start_launcher
-search_subscriber медведев "$expected"
+# The first start: the prefix is made, then the bundled directory: the
+# lines with its first line's number.
+bundled=$root/usr/share/kvarnis/tel.txt
+number=$(head -c 8 "$bundled")
+start_window "$kvarnis"
+phone_search "$number" "$(phone_hits "$bundled" "$number")"
 close_window
+mv "$work/start.log" "$work/launcher.log"
 grep -q 'setting up Wine' "$work/launcher.log" || fail "the first start did not say it sets up Wine: $(cat "$work/launcher.log")"
 [ -f "$user_prefix/drive_c/windows/Fonts/wingding.ttf" ] || fail "the user's prefix lacks Wine's fonts"
 # fonts_as_packaged: the prefix has the font setup of the tests' prefix.
@@ -155,9 +114,10 @@ WINEPREFIX=$user_prefix wine reg add 'HKLM\Software\Microsoft\Windows NT\Current
 WINEPREFIX=$user_prefix wineserver -w
 echo old >"$user_prefix/.kvarnis-ready"
 touch "$user_prefix/kept"
-start_launcher "$mine"
-search_subscriber кварнисов "$(subscribers "$mine/TEL.TXT" КВАРНИСОВ)"
+start_window "$kvarnis" "$mine"
+phone_search 11-22-3 "$(phone_hits "$mine/TEL.TXT" 11-22-3)"
 close_window
+mv "$work/start.log" "$work/launcher.log"
 grep -q 'setting up Wine' "$work/launcher.log" && fail "the second start set up Wine again"
 [ -f "$user_prefix/kept" ] || fail "the font update made the prefix anew"
 grep -q 'updating the fonts' "$work/launcher.log" || fail "the start after an older package did not update the fonts"

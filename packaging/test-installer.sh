@@ -18,6 +18,7 @@ export WINEPREFIX=$prefix
 # No menu entries of the host made from the Start menu.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 source "$here/../tests/e2e/lib.sh"
+source "$here/test-lib.sh"
 # This prefix and home are the test's own (e2e_init makes the prefix); the
 # copy of an exe that e2e_init wants goes unused.
 e2e_init installer "$setup"
@@ -100,37 +101,14 @@ for want in "\"DisplayName\"=\"Кварнис 2001\"" "\"DisplayVersion\"=\"$ver
   grep -qxF "$want" <<<"$reg" || fail "the uninstall entry lacks $want: $reg"
 done
 
-# The program as the shortcut starts it: in the shortcut's working folder.
-expected=$(python3 - "$dir/tel.txt" <<'PY'
-import sys
-for line in open(sys.argv[1], encoding="cp1251", newline="").read().split("\r\n"):
-    words = line.split()
-    if len(line) > 10 and line[9] == "К" and "МЕДВЕДЕВ" in " ".join(words[-2:]):
-        print(line)
-PY
-)
-[ -n "$expected" ] || fail "the bundled directory has no МЕДВЕДЕВ to look for"
-(cd "$(winepath -u "$workdir")" && exec wine "$target" >"$work/wine.log" 2>&1) &
-app=$!
-pids+=("$app")
-for _ in $(seq 300); do
-  wid=$(xdotool search --name '^Кварнис 2001$' 2>/dev/null | head -n1)
-  [ -n "$wid" ] && break
-  kill -0 "$app" 2>/dev/null || fail "kvarnis.exe ended early: $(cat "$work/wine.log")"
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "the main window did not appear"
-activate
-sleep 0.5
-xdotool key --clearmodifiers BackSpace
-sleep 0.3
-type_into 260 370 'медведев'
-xdotool key Return
-sleep 1
-copy_pane || copy_pane
-[ "$got" = "$expected" ] || { printf 'expected:\n%s\ngot:\n%s\n' "$expected" "$got" >&2; fail "the search in the installed program"; }
-click_at 632 44
-expect_exit "kvarnis.exe did not close"
+# The program as the shortcut starts it, in the shortcut's working folder,
+# finds the bundled directory's lines: those with the first line's number.
+number=$(head -c 8 "$dir/tel.txt")
+cd "$(winepath -u "$workdir")" || fail "no folder $workdir"
+start_window wine "$target"
+phone_search "$number" "$(phone_hits "$dir/tel.txt" "$number")"
+close_window
+cd "$work" || exit 1
 wineserver -w
 
 wine "$dir/uninstall.exe" /S >"$work/uninstall.log" 2>&1 || fail "the silent uninstall failed: $(cat "$work/uninstall.log")"
