@@ -1,40 +1,35 @@
 """Writers for the two picture formats the program carries: Windows BMP
-(8 bits with a palette, or 24 bits) and a one-image 16-colour ICO.
+(8 bits with a palette, or 24 bits), written by Pillow, and a one-image
+16-colour ICO, written here.
 
 Pictures are lists of rows, top row first, each row a list of (r, g, b).
 """
 
+import io
 import struct
+
+try:
+    from PIL import Image
+except ImportError:  # a python3 of one's own earlier on PATH, say
+    raise SystemExit("Pillow is missing: tools/setup installs python3-pil for /usr/bin/python3")
 
 
 def _row_stride(width, bits):
     return ((width * bits + 31) // 32) * 4
 
 
-def _file_header(size, offset):
-    return b"BM" + struct.pack("<IHHI", size, 0, 0, offset)
-
-
-def _info_header(width, height, bits, image_size, colours):
-    # BITMAPINFOHEADER, positive height: rows are stored bottom-up.
-    return struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0,
-                       image_size, 3780, 3780, colours, 0)
+def _bmp(image):
+    # Pillow writes a BITMAPINFOHEADER, rows bottom-up, at 96 dpi; nothing
+    # of the moment goes in, so the same picture gives the same bytes.
+    out = io.BytesIO()
+    image.save(out, "BMP")
+    return out.getvalue()
 
 
 def bmp24(pixels):
-    height = len(pixels)
-    width = len(pixels[0])
-    stride = _row_stride(width, 24)
-    body = bytearray()
-    for row in reversed(pixels):
-        line = bytearray()
-        for r, g, b in row:
-            line += bytes((b, g, r))
-        line += b"\0" * (stride - len(line))
-        body += line
-    offset = 14 + 40
-    return (_file_header(offset + len(body), offset)
-            + _info_header(width, height, 24, len(body), 0) + bytes(body))
+    image = Image.new("RGB", (len(pixels[0]), len(pixels)))
+    image.putdata([c for row in pixels for c in row])
+    return _bmp(image)
 
 
 def palette_of(pixels, limit):
@@ -49,23 +44,14 @@ def palette_of(pixels, limit):
 
 
 def bmp8(pixels):
-    height = len(pixels)
-    width = len(pixels[0])
+    """8 bits per pixel with a full 256-entry palette (unused entries
+    black)."""
     colours = palette_of(pixels, 256)
     index = {c: i for i, c in enumerate(colours)}
-    table = bytearray()
-    for i in range(256):
-        r, g, b = colours[i] if i < len(colours) else (0, 0, 0)
-        table += bytes((b, g, r, 0))
-    stride = _row_stride(width, 8)
-    body = bytearray()
-    for row in reversed(pixels):
-        line = bytes(index[c] for c in row)
-        body += line + b"\0" * (stride - len(line))
-    offset = 14 + 40 + len(table)
-    return (_file_header(offset + len(body), offset)
-            + _info_header(width, height, 8, len(body), 256)
-            + bytes(table) + bytes(body))
+    image = Image.new("P", (len(pixels[0]), len(pixels)))
+    image.putpalette(bytes(v for c in colours for v in c) + bytes(3 * (256 - len(colours))))
+    image.putdata([index[c] for row in pixels for c in row])
+    return _bmp(image)
 
 
 # The standard 16-colour palette of the display drivers: an icon in these
@@ -80,7 +66,11 @@ VGA16 = [
 
 def ico16(pixels):
     """One 32x32 image at 4 bits per pixel with its AND mask. A pixel of
-    None is transparent: AND bit 1 and colour index 0."""
+    None is transparent: AND bit 1 and colour index 0.
+
+    Written here because Pillow cannot: its icons hold PNG images, or BMP
+    ones at 8, 24 or 32 bits with an all-clear mask, never 4 bits with the
+    mask of the transparent pixels."""
     height = len(pixels)
     width = len(pixels[0])
     index = {c: i for i, c in enumerate(VGA16)}

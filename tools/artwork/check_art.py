@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Checks the committed pictures and reference texts against the rules the
 window relies on, reading the files with a reader of its own, and checks
 that the generator reproduces them byte for byte.

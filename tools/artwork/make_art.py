@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Writes the program's pictures and reference texts.
 
     make_art.py [ROOT]

@@ -1,20 +1,29 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Writes "Kvarnis Symbols", the program's own symbol font.
 
 The seven command buttons carry the characters $ ( ) J 2 = ! in a symbol
 font; this font draws the pictures the buttons need at those codes, so that a
-system without a suitable "Wingdings" still shows them. Pure standard library:
-the outlines are built from a few shapes, the TrueType tables are packed here.
-The output depends on nothing but this file (fixed dates, fixed order), so a
-second run gives the same bytes.
+system without a suitable "Wingdings" still shows them. The outlines are built
+here from a few shapes; fontTools writes the TrueType file. The output depends
+on nothing but this file and fontTools (fixed dates, fixed order), so a second
+run gives the same bytes.
 
     make_symfont.py [OUTPUT]   (default: resources/symfont/KvarnisSymbols.ttf)
 """
 
+import io
 import math
 import os
-import struct
 import sys
+
+try:
+    from fontTools.fontBuilder import FontBuilder
+    from fontTools.pens.ttGlyphPen import TTGlyphPointPen
+    from fontTools.ttLib import newTable
+    from fontTools.ttLib.tables._c_m_a_p import CmapSubtable
+    from fontTools.ttLib.tables.O_S_2f_2 import Panose
+except ImportError:  # a python3 of one's own earlier on PATH, say
+    raise SystemExit("fontTools is missing: tools/setup installs python3-fonttools for /usr/bin/python3")
 
 UPM = 2048
 ASCENT = 1700   # winAscent = typo ascender; ascent + descent = UPM, so the
@@ -284,29 +293,17 @@ class Glyph:
         return (int(math.floor(min(xs))), int(math.floor(min(ys))),
                 int(math.ceil(max(xs))), int(math.ceil(max(ys))))
 
-    def points(self):
-        return sum(len(c) for c in self.contours)
-
-    def encode(self):
-        if not self.contours:
-            return b""
-        xmin, ymin, xmax, ymax = self.bbox
-        out = struct.pack(">hhhhh", len(self.contours), xmin, ymin, xmax, ymax)
-        end = -1
+    def tt_glyph(self):
+        pen = TTGlyphPointPen(None)
         for c in self.contours:
-            end += len(c)
-            out += struct.pack(">H", end)
-        out += struct.pack(">H", 0)  # no instructions
-        flags, xs, ys = b"", b"", b""
-        lx = ly = 0
-        for c in self.contours:
-            for x, y, on in c:
-                flags += bytes([1 if on else 0])
-                xs += struct.pack(">h", x - lx)
-                ys += struct.pack(">h", y - ly)
-                lx, ly = x, y
-        out += flags + xs + ys
-        return out + b"\0" * (-len(out) % 4)
+            pen.beginPath()
+            for i, (x, y, on) in enumerate(c):
+                # An on-curve point ends a straight line or a curve,
+                # according to the point before it.
+                kind = ("line" if c[i - 1][2] else "qcurve") if on else None
+                pen.addPoint((x, y), segmentType=kind)
+            pen.endPath()
+        return pen.glyph()
 
 
 def build_glyphs():
@@ -320,31 +317,23 @@ def build_glyphs():
 
 # ---------------------------------------------------------------- tables
 
-def _checksum(data):
-    data += b"\0" * (-len(data) % 4)
-    return sum(struct.unpack(">%dI" % (len(data) // 4), data)) & 0xFFFFFFFF
-
-
-def _cmap(cmap):
+def _cmap(cmap, names):
     # Windows looks a symbol font's characters up at U+F000 + the byte; the
     # plain byte values are mapped as well for readers that use them as-is.
-    codes = sorted(set(list(cmap) + [0xF000 + c for c in cmap]))
-    glyph_of = lambda code: cmap[code & 0xFF]
-    segs = [(c, c, (glyph_of(c) - c) & 0xFFFF) for c in codes] + [(0xFFFF, 0xFFFF, 1)]
-    n = len(segs)
-    search = 2 ** int(math.floor(math.log2(n)))
-    body = struct.pack(">HHHH", 2 * n, 2 * search, int(math.log2(search)), 2 * n - 2 * search)
-    body += b"".join(struct.pack(">H", e) for _, e, _ in segs) + b"\0\0"
-    body += b"".join(struct.pack(">H", s) for s, _, _ in segs)
-    body += b"".join(struct.pack(">H", d) for _, _, d in segs)
-    body += b"\0\0" * n  # idRangeOffset: all deltas
-    fmt4 = struct.pack(">HHH", 4, 6 + len(body), 0) + body
+    # No Unicode subtable: that would make it a text font.
+    symbol = CmapSubtable.newSubtable(4)
+    symbol.platformID, symbol.platEncID, symbol.language = 3, 0, 0
+    symbol.cmap = {}
+    for code, glyph in cmap.items():
+        symbol.cmap[code] = symbol.cmap[0xF000 + code] = names[glyph]
     # The old Macintosh table, one byte per code, for completeness.
-    fmt0 = struct.pack(">HHH", 0, 262, 0) + bytes(cmap.get(i, 0) for i in range(256))
-    header = struct.pack(">HH", 0, 2)
-    header += struct.pack(">HHI", 1, 0, 4 + 16)
-    header += struct.pack(">HHI", 3, 0, 4 + 16 + len(fmt0))
-    return header + fmt0 + fmt4
+    mac = CmapSubtable.newSubtable(0)
+    mac.platformID, mac.platEncID, mac.language = 1, 0, 0
+    mac.cmap = {code: names[glyph] for code, glyph in cmap.items()}
+    table = newTable("cmap")
+    table.tableVersion = 0
+    table.tables = [mac, symbol]
+    return table
 
 
 def _name():
@@ -357,84 +346,62 @@ def _name():
         5: VERSION,
         6: "KvarnisSymbols",
     }
-    records, strings = [], b""
-    # Macintosh Roman, then Windows symbol encoding (UTF-16), sorted as
-    # readers expect.
-    for platform, encoding, language, codec in ((1, 0, 0, "latin-1"), (3, 0, 0x409, "utf-16-be")):
-        for nid in sorted(names):
-            s = names[nid].encode(codec)
-            records.append(struct.pack(">HHHHHH", platform, encoding, language, nid, len(s), len(strings)))
-            strings += s
-    header = struct.pack(">HHH", 0, len(records), 6 + 12 * len(records))
-    return header + b"".join(records) + strings
+    table = newTable("name")
+    table.names = []
+    # Macintosh Roman, and the Windows symbol encoding (UTF-16) that the
+    # stand-in's family is looked up under.
+    for nid, text in sorted(names.items()):
+        table.setName(text, nid, 1, 0, 0)
+        table.setName(text, nid, 3, 0, 0x409)
+    return table
+
+
+def _panose():
+    """The classification of a picture font: family kind 5, the rest any."""
+    p = Panose()
+    for field in ("bFamilyType", "bSerifStyle", "bWeight", "bProportion", "bContrast",
+                  "bStrokeVariation", "bArmStyle", "bLetterForm", "bMidline", "bXHeight"):
+        setattr(p, field, 0)
+    p.bFamilyType = 5
+    return p
 
 
 def build_font():
     glyphs, cmap = build_glyphs()
-    glyf, loca = b"", [0]
-    for _, g in glyphs:
-        glyf += g.encode()
-        loca.append(len(glyf))
+    order = [name for name, _ in glyphs]
     boxes = [g.bbox for _, g in glyphs if g.contours]
-    xmin = min(b[0] for b in boxes)
-    ymin = min(b[1] for b in boxes)
-    xmax = max(b[2] for b in boxes)
-    ymax = max(b[3] for b in boxes)
-    assert ymax <= ASCENT and -ymin <= DESCENT, "a picture leaves the cell"
-    num = len(glyphs)
+    assert (max(b[3] for b in boxes) <= ASCENT and -min(b[1] for b in boxes) <= DESCENT), \
+        "a picture leaves the cell"
 
-    head = struct.pack(">IIIIHHqqhhhhHHhhh",
-                       0x00010000, 0x00010000, 0, 0x5F0F3CF5,
-                       0x000B, UPM, FIXED_DATE, FIXED_DATE,
-                       xmin, ymin, xmax, ymax,
-                       0, 8, 2, 1, 0)  # macStyle, lowestRecPPEM, direction hint, long loca
-    lsbs = [g.bbox[0] if g.contours else 0 for _, g in glyphs]
-    rsbs = [ADVANCE - g.bbox[2] for _, g in glyphs if g.contours]
-    hhea = struct.pack(">IhhhHhhhhhhhhhhhH",
-                       0x00010000, ASCENT, -DESCENT, 0, ADVANCE,
-                       min(lsbs), min(rsbs), xmax, 1, 0, 0,
-                       0, 0, 0, 0, 0, num)
-    hmtx = b"".join(struct.pack(">Hh", ADVANCE, lsb) for lsb in lsbs)
-    maxp = struct.pack(">IHHHHHHHHHHHHHH", 0x00010000, num,
-                       max(g.points() for _, g in glyphs), max(len(g.contours) for _, g in glyphs),
-                       0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0)
-    codes = sorted(0xF000 + c for c in cmap)
-    os2 = struct.pack(">HhHHHhhhhhhhhhhh10sIIII4sHHHhhhHHIIhhHHH",
-                      4, ADVANCE, 400, 5, 0,
-                      1434, 1331, 0, 283, 1434, 1331, 0, 977, 102, 512, 0,
-                      bytes([5, 0, 0, 0, 0, 0, 0, 0, 0, 0]),  # PANOSE: pictorial
-                      0, 0, 0, 0, b"KVRN", 0x0040, codes[0], codes[-1],
-                      ASCENT, -DESCENT, 0, ASCENT, DESCENT,
-                      1 << 31, 0,  # code pages: symbol character set
-                      0, 0, 0, 0x20, 0)
-    post = struct.pack(">IIhhIIIII", 0x00030000, 0, -200, 100, 0, 0, 0, 0, 0)
-    gasp = struct.pack(">HHHH", 1, 1, 0xFFFF, 0x000A)  # smooth at every size
-
-    tables = {
-        b"OS/2": os2, b"cmap": _cmap(cmap), b"gasp": gasp, b"glyf": glyf,
-        b"head": head, b"hhea": hhea, b"hmtx": hmtx,
-        b"loca": b"".join(struct.pack(">I", o) for o in loca),
-        b"maxp": maxp, b"name": _name(), b"post": post,
-    }
-    tags = sorted(tables)
-    n = len(tags)
-    search = 2 ** int(math.floor(math.log2(n)))
-    out = struct.pack(">IHHHH", 0x00010000, n, 16 * search, int(math.log2(search)), 16 * n - 16 * search)
-    offset = 12 + 16 * n
-    directory, data = b"", b""
-    head_offset = 0
-    for tag in tags:
-        t = tables[tag]
-        if tag == b"head":
-            head_offset = offset
-        directory += struct.pack(">4sIII", tag, _checksum(t), offset, len(t))
-        padded = t + b"\0" * (-len(t) % 4)
-        data += padded
-        offset += len(padded)
-    font = bytearray(out + directory + data)
-    adjust = (0xB1B0AFBA - _checksum(bytes(font))) & 0xFFFFFFFF
-    struct.pack_into(">I", font, head_offset + 8, adjust)
-    return bytes(font)
+    fb = FontBuilder(UPM, isTTF=True)
+    fb.setupHead(unitsPerEm=UPM, created=FIXED_DATE, modified=FIXED_DATE, fontRevision=1.0,
+                 flags=0x000B, lowestRecPPEM=8)
+    fb.setupGlyphOrder(order)
+    fb.setupGlyf({name: g.tt_glyph() for name, g in glyphs})
+    fb.setupHorizontalMetrics({name: (ADVANCE, g.bbox[0] if g.contours else 0)
+                               for name, g in glyphs})
+    fb.setupHorizontalHeader(ascent=ASCENT, descent=-DESCENT)
+    fb.font["cmap"] = _cmap(cmap, order)
+    fb.font["name"] = _name()
+    fb.setupOS2(version=4, xAvgCharWidth=ADVANCE, usWeightClass=400, usWidthClass=5, fsType=0,
+                ySubscriptXSize=1434, ySubscriptYSize=1331, ySubscriptXOffset=0,
+                ySubscriptYOffset=283, ySuperscriptXSize=1434, ySuperscriptYSize=1331,
+                ySuperscriptXOffset=0, ySuperscriptYOffset=977, yStrikeoutSize=102,
+                yStrikeoutPosition=512, sFamilyClass=0,
+                panose=_panose(),
+                achVendID="KVRN", fsSelection=0x0040,
+                sTypoAscender=ASCENT, sTypoDescender=-DESCENT, sTypoLineGap=0,
+                usWinAscent=ASCENT, usWinDescent=DESCENT,
+                ulCodePageRange1=1 << 31, ulCodePageRange2=0,  # the symbol character set
+                sxHeight=0, sCapHeight=0, usDefaultChar=0, usBreakChar=0x20, usMaxContext=0)
+    fb.setupPost(keepGlyphNames=False, underlinePosition=-200, underlineThickness=100)
+    gasp = newTable("gasp")
+    gasp.version = 1
+    gasp.gaspRange = {0xFFFF: 0x000A}  # smooth at every size
+    fb.font["gasp"] = gasp
+    out = io.BytesIO()
+    fb.font.save(out)
+    return out.getvalue()
 
 
 def default_output():

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The committed Kvarnis Symbols font is what the generator makes, byte for
 byte, every time."""
 
