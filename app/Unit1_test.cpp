@@ -14,6 +14,7 @@
 
 #include "TestInput.h"
 #include "directory/Directory.h"
+#include "directory/FaultySource_test.h"
 #include "vcl/FontSubst.h"
 #include "vcl/FormReader.h"
 #include "vcl/Memo.h"
@@ -143,6 +144,7 @@ protected:
         fs::remove_all(work);
         Application->MessageBoxHook = nullptr;
         TForm1::Seams = TForm1::TSeams{};
+        kvdir::OpenSource = kvdir::OpenFile;
     }
 
     void WithDirectory() { fs::copy_file(SourceDir() / "testdata" / "tel.txt", work / "tel.txt"); }
@@ -567,6 +569,48 @@ TEST_F(MainWindow, ADirectoryLargerThanTheTableIsReportedAtTheWindowWhichStillOp
     EXPECT_EQ(PaneLines(form->Memo1), std::vector<std::string>{cp(L"00200000 К МИРА 1 ИВАНОВ И.И.")});
     Search("00200001", "", "", "");
     EXPECT_EQ(form->Memo1->Lines->Count(), 0);
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(MainWindow, AReadErrorInTheMiddleOfTheDirectoryIsReportedAndLeavesItEmpty) {
+    WithDirectory();
+    // tel.txt fails to read after its first line and part of the second.
+    kvdir::OpenSource = [](const std::string& name) -> std::unique_ptr<kvdir::TByteSource> {
+        return std::make_unique<TFaultyFile>(name, 60);
+    };
+    Create();
+    kvdir::OpenSource = kvdir::OpenFile;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "I/O error " + std::to_string(ReadFaultCode) + ".");
+    EXPECT_EQ(boxes[0].caption, kTitle);
+    EXPECT_EQ(boxes[0].flags & MB_ICONMASK, UINT(MB_ICONERROR));
+    EXPECT_EQ(boxes[0].flags & MB_TYPEMASK, UINT(MB_OK));
+    EXPECT_FALSE(boxes[0].windowVisible);
+    EXPECT_EQ(form->Left(), 186);
+    EXPECT_EQ(form->HistoryPos, 10);
+    EXPECT_EQ(DirLineCount, 0);
+
+    form->ShowForm();
+    Pump();
+    EXPECT_TRUE(IsWindowVisible(form->Handle()));
+    // Not even the line read before the error is found, in any mode.
+    struct Case { const char* mode; std::string phone, name, address, org; };
+    const Case cases[] = {
+        {"phone", "23", "", "", ""},
+        {"subscriber, name", "", cp(L"ИВАНОВ"), "", ""},
+        {"subscriber, address", "", "", cp(L"ЛЕНИНА"), ""},
+        {"organisation", "", "", "", cp(L"ШКОЛА")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        form->Memo1->Lines->Add("stale");
+        Search(c.phone, c.name, c.address, c.org);
+        EXPECT_EQ(form->Memo1->Lines->Count(), 0);
+    }
+    // The window still works: a reference text fills the pane.
+    form->CityCodeBtnClick(nullptr);
+    Pump();
+    EXPECT_EQ(PaneLines(form->Memo1), (std::vector<std::string>{"CODE FIXTURE", "second line"}));
     EXPECT_EQ(boxes.size(), 1u);
 }
 

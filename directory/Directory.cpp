@@ -228,8 +228,8 @@ constexpr size_t FileChunk = size_t(1) << 18, MemoryChunk = size_t(1) << 16;
 
 void LoadDirectoryFrom(const std::string& fileName) {
     DirLineCount = 0;
-    kvdir::TReadFile file(fileName);
-    LoadDirectoryFrom(file);
+    const std::unique_ptr<kvdir::TByteSource> file = kvdir::OpenSource(fileName);
+    LoadDirectoryFrom(*file);
 }
 
 void LoadDirectoryFrom(kvdir::TByteSource& file) {

@@ -30,6 +30,12 @@ std::string IoErrorText(int code) {
 
 void RaiseIoError(int code) { throw EInOutError(IoErrorText(code), code); }
 
+std::unique_ptr<TByteSource> OpenFile(const std::string& utf8Name) {
+    return std::make_unique<TReadFile>(utf8Name);
+}
+
+TOpenSource OpenSource = OpenFile;
+
 #ifdef _WIN32
 
 static std::wstring Widen(const std::string& utf8) {

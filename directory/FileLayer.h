@@ -3,6 +3,7 @@
 // error codes the loader reports are the platform's.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace kvdir {
@@ -42,6 +43,13 @@ private:
 #endif
     bool open_ = false;
 };
+
+// How the loader opens tel.txt (LoadDirectoryFrom with a file name): a
+// TReadFile. A seam for tests of the window, which put a source that fails
+// in the middle of the file in its place; the program never changes it.
+using TOpenSource = std::unique_ptr<TByteSource> (*)(const std::string& utf8Name);
+std::unique_ptr<TByteSource> OpenFile(const std::string& utf8Name);
+extern TOpenSource OpenSource;
 
 // The runtime's text for an I/O error code of this platform.
 std::string IoErrorText(int code);

@@ -148,7 +148,8 @@ private:
 // columns 1 to 9; the first occurrence of the address text begins before the
 // name part; the name text occurs in the name part.
 void SearchSubscriber(const TQuery& q, std::vector<int32_t>& hits) {
-    TSearchIndex& x = kvsearch::WithKinds(kvsearch::CurrentIndex());
+    TSearchIndex& x = kvsearch::WithKinds(
+        kvsearch::CurrentIndex(), q.blankN ? kvsearch::TAlso::Nothing : kvsearch::TAlso::Names);
     kvscan::TScanJob job;
     job.SlotOf = x.Subscribers.Slot;
     job.Bits = x.Subscribers.Bits;

@@ -103,6 +103,13 @@ void NoteNumberArea(uint32_t (&set)[8], const char* s) {
         if (!InSet(UsualNumberArea, uint8_t(s[i]))) AddToSet(set, uint8_t(s[i]));
 }
 
+// The parts of a subscriber line that the copies hold: {from, size}.
+std::pair<int, int> AddressPart(int nameStart, int) { return {0, nameStart - 1}; }
+std::pair<int, int> StreetsPart(int nameStart, int) {
+    return {StreetFrom, std::max(nameStart - 1 - StreetFrom, 0)};
+}
+std::pair<int, int> NamesPart(int nameStart, int len) { return {nameStart - 1, len - nameStart + 1}; }
+
 // A copy of one part of every subscriber line, piece for piece.
 template <class Part>
 void BuildSubscriberCopy(TSearchIndex& x, TCopy& copy, Part part) {
@@ -126,18 +133,19 @@ TSearchIndex& CurrentIndex() {
     return index;
 }
 
-void BuildKinds(TSearchIndex& x) {
+void BuildKinds(TSearchIndex& x, TAlso also) {
     const int32_t last = DirLineCount - 1;
     size_t bytes = 0;
     for (int32_t slot = 1; slot <= last; ++slot) bytes += size_t(DirLines.Length(slot)) + 1;
     Reserve(x.Orgs, bytes + ReadSlack);
+    const bool names = also == TAlso::Names;
+    if (names) Reserve(x.Names, bytes + ReadSlack);
     x.Subscribers.Count = x.Organizations.Count = 0;
     x.SubscriberBytes = 0;
     std::memcpy(x.NumberAreaBytes, UsualNumberArea, sizeof x.NumberAreaBytes);
     for (int32_t slot = 1; slot <= last; ++slot) {
         const std::string_view s = DirLines[slot];
         const TLineFacts f = LineFacts(s.data(), int(s.size()));
-        x.FirstBlank[slot] = f.FirstBlank;
         x.NameStart[slot] = f.NameStart;
         if ((f.Kind & SubscriberAt10) && f.NameStart != 0) {
             TPieces& p = x.Subscribers;
@@ -147,6 +155,10 @@ void BuildKinds(TSearchIndex& x) {
             p.Slot[p.Count++] = uint32_t(slot);
             x.SubscriberBytes += s.size() + 1;
             NoteNumberArea(x.NumberAreaBytes, s.data());
+            if (names) {
+                const auto [from, size] = NamesPart(f.NameStart, int(s.size()));
+                Append(x.Names, s.data() + from, size_t(size));
+            }
         } else if (f.Kind & OrganizationAt10) {
             TPieces& p = x.Organizations;
             p.Bits[p.Count] = f.FirstBlank != 0 ? HasBlank : 0;
@@ -155,6 +167,8 @@ void BuildKinds(TSearchIndex& x) {
         }
     }
     EndCopy(x.Orgs);
+    if (names) EndCopy(x.Names);
+    x.NamesBuilt = names;
     x.KindsBuilt = true;
 }
 
@@ -181,21 +195,17 @@ void BuildPrefixTile(TSearchIndex& x) {
 }
 
 void BuildAddressCopy(TSearchIndex& x) {
-    BuildSubscriberCopy(x, x.Address, [](int nameStart, int) { return std::pair(0, nameStart - 1); });
+    BuildSubscriberCopy(x, x.Address, AddressPart);
     x.AddressBuilt = true;
 }
 
 void BuildStreetsCopy(TSearchIndex& x) {
-    BuildSubscriberCopy(x, x.Streets, [](int nameStart, int) {
-        return std::pair(StreetFrom, std::max(nameStart - 1 - StreetFrom, 0));
-    });
+    BuildSubscriberCopy(x, x.Streets, StreetsPart);
     x.StreetsBuilt = true;
 }
 
 void BuildNamesCopy(TSearchIndex& x) {
-    BuildSubscriberCopy(x, x.Names, [](int nameStart, int len) {
-        return std::pair(nameStart - 1, len - nameStart + 1);
-    });
+    BuildSubscriberCopy(x, x.Names, NamesPart);
     x.NamesBuilt = true;
 }
 

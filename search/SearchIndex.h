@@ -50,7 +50,6 @@ struct TPieces {
 
 struct TSearchIndex {
     // Built together on the first search that needs the kinds of the lines.
-    uint8_t FirstBlank[MaxDirLines + 2];  // 1-based column, 0 when none
     // 1-based start of the name part (the second blank counted backwards
     // from the next-to-last character), 0 when the line has none.
     uint8_t NameStart[MaxDirLines + 2];
@@ -91,14 +90,18 @@ struct TSearchIndex {
 // is dropped first.
 TSearchIndex& CurrentIndex();
 
-void BuildKinds(TSearchIndex& index);
+// The subscriber copy a search needs at once: built in the same pass as the
+// kinds, while each line is at hand, instead of in a second pass.
+enum class TAlso { Nothing, Names };
+
+void BuildKinds(TSearchIndex& index, TAlso also);
 void BuildPrefixTile(TSearchIndex& index);
 void BuildAddressCopy(TSearchIndex& index);
 void BuildStreetsCopy(TSearchIndex& index);
 void BuildNamesCopy(TSearchIndex& index);
 
-inline TSearchIndex& WithKinds(TSearchIndex& index) {
-    if (!index.KindsBuilt) BuildKinds(index);
+inline TSearchIndex& WithKinds(TSearchIndex& index, TAlso also = TAlso::Nothing) {
+    if (!index.KindsBuilt) BuildKinds(index, also);
     return index;
 }
 inline void NeedPrefixTile(TSearchIndex& index) {

@@ -13,6 +13,14 @@
 #include "NaiveSearch.h"
 #include "Scan.h"
 
+#ifdef _WIN32
+#include <process.h>
+static int ProcessId() { return _getpid(); }
+#else
+#include <unistd.h>
+static int ProcessId() { return int(getpid()); }
+#endif
+
 #ifndef _WIN32
 #include "PipeLoad_test.h"
 #endif
@@ -212,7 +220,10 @@ TEST_F(SearchTest, EmptyOrUnloadedDirectoryFindsNothing) {
 TEST_F(SearchTest, ReadErrorInTheMiddleOfTheLoadLeavesEverySearchEmpty) {
     const std::vector<std::string> lines(500, Line1 + "\r\n" + Line2);
     const std::string bytes = Join(lines);
-    const auto path = std::filesystem::temp_directory_path() / "kvsearch-fault-tel.txt";
+    // Named for this process: the plain build's test runs the same case at
+    // the same time.
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("kvsearch-fault-tel-" + std::to_string(ProcessId()) + ".txt");
     {
         std::ofstream f(path, std::ios::binary);
         f.write(bytes.data(), std::streamsize(bytes.size()));
