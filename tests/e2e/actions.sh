@@ -25,11 +25,12 @@ export KV_TAPI_RESULT=-1
 export KV_TAPI_LOG
 KV_TAPI_LOG=$(winpath "$work/tapi.log")
 
-# wait_window TITLE: the id of a window with exactly that title, in $dlg.
+# wait_window TITLE: the id of the program's shown window with exactly that
+# title, in $dlg.
 wait_window() {
   dlg=
   for _ in $(seq 100); do
-    dlg=$(xdotool search --name "^$1\$" 2>/dev/null | head -n1)
+    dlg=$(app_window "$1")
     [ -n "$dlg" ] && return 0
     sleep 0.1
   done
@@ -79,10 +80,15 @@ activate
 click_at 24 204
 save_title='Сохранение результатов поиска в файл...'
 wait_window "$save_title" || fail "no save dialog"
-xdotool windowactivate --sync "$dlg" 2>/dev/null
+for _ in $(seq 20); do
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$dlg" ] && break
+  xdotool windowactivate --sync "$dlg" 2>/dev/null
+  sleep 0.2
+done
+[ "$(xdotool getactivewindow 2>/dev/null)" = "$dlg" ] || fail "the save dialog does not become active"
 sleep 0.8
-# The name without its extension: the dialog adds "txt". A typed letter
-# can be lost while Wine takes in a new key mapping, so the name field is
+# The name without its extension: the dialog adds "txt". A key that X
+# delivers before the dialog has settled can be lost, so the name field is
 # read back (through the platform) and typed once more if it differs.
 target="$work/результаты/поиск"
 name_typed() { WINEDLLOVERRIDES=mscoree,mshtml= wine "$wintext" "$save_title" 2>/dev/null | tr -d '\r' | grep -qxF "$(winpath "$target")"; }

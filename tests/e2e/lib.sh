@@ -1,23 +1,29 @@
 # Shared pieces of the end-to-end scripts (sourced, not run):
-#   e2e_init NAME EXE   a temp folder, an X display with a window manager, the
-#                       Wine prefix; kvarnis.exe copied into the folder
+#   e2e_init NAME EXE   a temp folder, an X display with a window manager and
+#                       the Russian letters on keys of their own, the Wine
+#                       prefix; kvarnis.exe copied into the folder
 #   e2e_start           starts the copy in its folder, waits for the window
 #   shot NAME / pixel X Y   a picture of the window and one of its pixels
 #   copy_pane / copy_field X Y   text through the clipboard
-#   fail MESSAGE        a picture of the screen, the message, exit 1
+#   type_text TEXT      TEXT typed key by key
+#   fail MESSAGE        a picture of the screen, the message, exit 1 (of the
+#                       script, also from a command substitution)
 # Everything a script starts is ended by its id when it exits.
 
 e2e_init() {
-  name=$1
+  e2e_name=$1
   exe=$(realpath "$2")
   here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
   src=${KV_SOURCE_DIR:-$here/../..}
   work=$(mktemp -d)
+  keymap_state=$work.keymap  # beside the folder: a test may look at all it holds
   shots=${KV_E2E_SHOTS:-${TMPDIR:-/tmp}}
   pids=()
   wid=
   app=
   trap e2e_cleanup EXIT
+  # fail in a $(...) or <(...) ends the script, not only the subshell.
+  trap 'exit 1' USR1
 
   if [ -z "${DISPLAY:-}" ]; then
     read -r disp xpid < <("$src/tools/xvfb-start") || fail "no X server"
@@ -25,15 +31,21 @@ e2e_init() {
     pids+=("$xpid")
   fi
   # A captioned window (a dialog, a message box) gets no keyboard without a
-  # window manager; start one only when the display has none.
-  if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+  # window manager; start one only when the display has none (a manager
+  # that ended leaves its window's id on the root window).
+  if ! wm_running; then
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     pids+=($!)
-    for _ in $(seq 50); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    for _ in $(seq 100); do
+      wm_running && break
       sleep 0.1
     done
+    wm_running || fail "the window manager did not start: $(cat "$work/openbox.log")"
   fi
+  # Set before any Wine process of the test starts and left alone until the
+  # end: each change of the keymap makes Wine read it anew, and a key is
+  # turned into a character only later, by the keymap as it is then.
+  python3 "$here/keymap.py" add "$keymap_state" || fail "cannot put the Russian letters on the keyboard"
 
   export WINEPREFIX=${WINEPREFIX:-$src/build/win32/wineprefix}
   export WINEDEBUG=${WINEDEBUG--all}
@@ -43,38 +55,63 @@ e2e_init() {
   cp "$exe" "$work/app/kvarnis.exe" || fail "cannot copy $exe"
 }
 
+wm_running() {
+  local check
+  check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')
+  [ -n "$check" ] && xwininfo -id "$check" >/dev/null 2>&1
+}
+
 e2e_cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-  rm -rf "$work"
+  # The display may be another's, and outlive the test.
+  python3 "$here/keymap.py" restore "$keymap_state" 2>/dev/null
+  rm -rf "$work" "$keymap_state"
 }
 
 fail() {
   # A picture of the screen as the test left it, for whoever reads the log.
-  if [ -n "${DISPLAY:-}" ] && import -window root "$shots/e2e_$name-failure.png" 2>/dev/null; then
-    echo "screenshot: $shots/e2e_$name-failure.png" >&2
+  if [ -n "${DISPLAY:-}" ] && import -window root "$shots/e2e_$e2e_name-failure.png" 2>/dev/null; then
+    echo "screenshot: $shots/e2e_$e2e_name-failure.png" >&2
   fi
-  echo "FAIL ($name): $*" >&2
+  echo "FAIL ($e2e_name): $*" >&2
+  [ "$BASH_SUBSHELL" -gt 0 ] && kill -USR1 $$
   exit 1
 }
 
 # Lines in UTF-8 on standard input to a Windows-1251 file with CR LF.
 cp1251() { sed 's/$/\r/' | iconv -f UTF-8 -t CP1251 >"$1" || fail "iconv $1"; }
 
+# app_window TITLE: the id of the shown window of kvarnis.exe with exactly
+# that title; empty while there is none. Wine makes the X window before it
+# shows it, and a window of another program may have the same title.
+app_window() {
+  local w
+  for w in $(xdotool search --all --pid "$app" --name "^$1\$" 2>/dev/null); do
+    xwininfo -id "$w" 2>/dev/null | grep -q 'IsViewable' && { echo "$w"; return; }
+  done
+}
+
 # Starts kvarnis.exe in $work (its current folder: tel.txt and the reference
-# texts lie there) and waits for its window.
+# texts lie there) and waits for its window, shown and active.
 e2e_start() {
   (cd "$work" && exec wine "$work/app/kvarnis.exe" >"$work/wine.log" 2>&1) &
   app=$!
   pids+=("$app")
+  wid=
   for _ in $(seq 300); do
-    wid=$(xdotool search --name '^Кварнис 2001$' 2>/dev/null | head -n1)
+    wid=$(app_window 'Кварнис 2001')
     [ -n "$wid" ] && break
     kill -0 "$app" 2>/dev/null || fail "kvarnis.exe ended early: $(cat "$work/wine.log")"
     sleep 0.1
   done
   [ -n "$wid" ] || fail "the main window did not appear"
-  activate
+  for _ in $(seq 20); do
+    activate
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$wid" ] && break
+    sleep 0.2
+  done
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$wid" ] || fail "the main window does not become active"
   sleep 0.5
   # The first key after activation can be lost: a harmless one first
   # (Backspace in the empty name field, where the focus is at start).
@@ -98,22 +135,47 @@ point() {
 }
 click_at() { point "$1" "$2"; xdotool click 1; sleep 0.4; }
 
-# A letter outside the X keymap gets a spare key code for its moment; Wine
-# needs a little while to see each new mapping, so type slowly.
-type_text() { xdotool type --delay 150 "$1"; sleep 0.3; }
-
-# shot NAME: the window's picture as $work/NAME.png and raw RGB bytes.
-shot() {
+# Through the keys that have the characters (e2e_init gave the Russian
+# letters theirs), never xdotool type: that one gives a character outside
+# the keymap a spare key for its moment, and Wine may look the key up after
+# the moment is over.
+type_text() {
+  local keys
+  keys=$(python3 "$here/keymap.py" keys "$1") || fail "no keys type '$1'"
+  xdotool key --delay 60 $keys
   sleep 0.3
-  import -window "$wid" "$work/$1.png" 2>/dev/null || fail "no screenshot"
-  convert "$work/$1.png" -depth 8 "rgb:$work/$1.rgb" || fail "cannot convert the screenshot"
-  shot_width=$(identify -format '%w' "$work/$1.png")
+}
+
+# shot NAME: the window's picture as $work/NAME.png and raw RGB bytes, of
+# the window's whole size (tried again while X cannot give it).
+shot() {
+  local size want
+  sleep 0.3
+  want=$(xwininfo -id "$wid" 2>/dev/null | awk '/^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print w "x" h}')
+  for _ in $(seq 10); do
+    rm -f "$work/$1.png" "$work/$1.rgb"
+    if import -window "$wid" "$work/$1.png" 2>/dev/null &&
+       convert "$work/$1.png" -depth 8 "rgb:$work/$1.rgb" 2>/dev/null; then
+      size=$(identify -format '%wx%h' "$work/$1.png" 2>/dev/null)
+      [ "$size" = "$want" ] && [ "$(stat -c %s "$work/$1.rgb")" -eq $(( ${size%x*} * ${size#*x} * 3 )) ] && break
+    fi
+    size=
+    sleep 0.3
+  done
+  [ -n "$size" ] || fail "no screenshot of the window (${want:-no size}) for $1"
+  shot_width=${size%x*}
+  shot_height=${size#*x}
   last_shot=$1
 }
 # pixel X Y [SHOT]: "r g b" of a client pixel in the last (or named) shot.
+# (All shots are of the same window.)
 pixel() {
-  local f=$work/${3:-$last_shot}.rgb
-  od -An -tu1 -j $(( ($2 * shot_width + $1) * 3 )) -N3 "$f" | awk '{print $1, $2, $3}'
+  local f=$work/${3:-$last_shot}.rgb rgb
+  [ "$1" -ge 0 ] && [ "$1" -lt "$shot_width" ] && [ "$2" -ge 0 ] && [ "$2" -lt "$shot_height" ] ||
+    fail "pixel $1,$2 lies outside the ${shot_width}x$shot_height shot"
+  rgb=$(od -An -tu1 -j $(( ($2 * shot_width + $1) * 3 )) -N3 "$f" | awk 'NF == 3 {print $1, $2, $3}')
+  [ -n "$rgb" ] || fail "cannot read pixel $1,$2 of $f"
+  echo "$rgb"
 }
 # expect_pixel X Y "R G B" WHAT
 expect_pixel() {
@@ -158,9 +220,9 @@ copy_field() {
   clipboard_after_copy End shift+Home || true
 }
 # type_into X Y TEXT: types TEXT into the query field at X Y (emptied
-# first), which shows it in capitals. A letter can be lost while Wine takes
-# in a new key mapping, so the field is read back and typed once more when
-# it does not hold the text.
+# first), which shows it in capitals. A click that X delivers before Wine
+# has settled can be lost, so the field is read back and typed once more
+# when it does not hold the text.
 type_into() {
   local want
   want=$(python3 -c 'import sys; print(sys.argv[1].upper())' "$3")
@@ -180,7 +242,16 @@ clear_field() {
   sleep 0.3
 }
 
-position() { xdotool getwindowgeometry "$wid" | sed -n 's/^ *Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p'; }
+# "X Y" of the window on the screen.
+position() {
+  local at
+  for _ in $(seq 10); do
+    at=$(xdotool getwindowgeometry "$wid" 2>/dev/null | sed -n 's/^ *Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p')
+    [ -n "$at" ] && { echo "$at"; return; }
+    sleep 0.2
+  done
+  fail "cannot read the position of window $wid"
+}
 
 # drag X Y: holds the left button at a client point, moves the pointer by
 # 40,30 in steps and lets go; prints how far the window moved. The window

@@ -13,7 +13,7 @@ wintext=$(realpath "$2")
 # message_box: the texts of the application's message box (caption
 # "Кварнис"), in $got; false while there is none.
 message_box() { got=$(WINEDLLOVERRIDES=mscoree,mshtml= wine "$wintext" 'Кварнис' 2>/dev/null | tr -d '\r'); }
-main_window() { xdotool search --onlyvisible --name '^Кварнис 2001$' 2>/dev/null | head -n1; }
+main_window() { app_window 'Кварнис 2001'; }
 
 (cd "$work" && exec wine "$work/app/kvarnis.exe" >"$work/wine.log" 2>&1) &
 app=$!
@@ -33,7 +33,12 @@ done
 sleep 1
 [ -z "$(main_window)" ] || fail "the main window is on the screen while the error box is open"
 
-box=$(xdotool search --onlyvisible --name '^Кварнис$' 2>/dev/null | head -n1)
+# Wine knows the box a moment before X shows it.
+for _ in $(seq 50); do
+  box=$(app_window 'Кварнис')
+  [ -n "$box" ] && break
+  sleep 0.1
+done
 [ -n "$box" ] || fail "the error box has no window on the screen"
 xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box" 2>/dev/null
 sleep 0.3
