@@ -17,6 +17,7 @@
 #include "vcl/Memo.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/Win1251.h"
+#include "vcl/testdata/MessagePump.h"
 
 // Rectangles compared and printed as a reader of the failure wants them.
 bool operator==(const RECT& a, const RECT& b) {
@@ -28,13 +29,7 @@ void PrintTo(const RECT& r, std::ostream* os) {
 
 namespace {
 
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
+using testpump::Pump;
 
 // One reference to a COM object, released at the end of its scope.
 template <class T>

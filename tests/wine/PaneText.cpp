@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vcl/FormReader.h"
+#include "vcl/testdata/MessagePump.h"
 
 std::string SourceFile(const std::string& relative) {
     const char* root = std::getenv("KV_SOURCE_DIR");
@@ -15,13 +16,7 @@ std::string SourceFile(const std::string& relative) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
+void Pump() { testpump::Pump(); }
 
 TForm* NewPaneForm(TMemo*& memo) {
     const TFormObject whole = ParseFormText(SourceFile("resources/Unit1.dfm"));
