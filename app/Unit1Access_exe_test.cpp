@@ -12,22 +12,13 @@
 
 #include "vcl/Win1251.h"
 #include "vcl/testdata/actions/TestProcess.h"
+#include "vcl/testdata/AccessibleArgs.h"
 
 namespace {
 
-VARIANT Child(LONG id) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = id;
-    return v;
-}
+using testacc::Child;
 
-std::wstring Take(BSTR b) {
-    std::wstring s = b ? std::wstring(b, SysStringLen(b)) : std::wstring();
-    SysFreeString(b);
-    return s;
-}
+using testacc::Take;
 
 // Waits for `done`, taking this thread's messages (the events arrive as
 // messages) meanwhile.

@@ -19,6 +19,7 @@
 #include "vcl/FontSubst.h"
 #include "vcl/Memo.h"
 #include "vcl/Win1251.h"
+#include "vcl/testdata/AccessibleArgs.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsSupersetOf;
@@ -34,19 +35,9 @@ const std::string L1 = cp(L"23-45-67 К ЛЕНИНА 5-12 ИВАНОВ И.И.");
 const std::string L3 = cp(L"45-00-01 К МИРА 2-3 СИДОРОВ С.С.");
 const std::string L5 = cp(L"45-11-22 О МАГАЗИН ИВАНОВ 1 МИРА 2");
 
-VARIANT Child(LONG id) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = id;
-    return v;
-}
+using testacc::Child;
 
-std::wstring Take(BSTR b) {
-    std::wstring s = b ? std::wstring(b, SysStringLen(b)) : std::wstring();
-    SysFreeString(b);
-    return s;
-}
+using testacc::Take;
 
 // A reference to an object, released at the end of its scope.
 struct TAcc {

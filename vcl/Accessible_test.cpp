@@ -18,6 +18,7 @@
 #include "vcl/StdCtrls.h"
 #include "vcl/Win1251.h"
 #include "vcl/testdata/MessagePump.h"
+#include "vcl/testdata/AccessibleArgs.h"
 
 // Rectangles compared and printed as a reader of the failure wants them.
 bool operator==(const RECT& a, const RECT& b) {
@@ -55,13 +56,7 @@ private:
     T* p_ = nullptr;
 };
 
-VARIANT Child(LONG id) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = id;
-    return v;
-}
+using testacc::Child;
 
 // The object of a window, from the accessibility library.
 void ObjectOf(HWND wnd, LONG objectId, TRef<IAccessible>& out) {
@@ -69,11 +64,7 @@ void ObjectOf(HWND wnd, LONG objectId, TRef<IAccessible>& out) {
     ASSERT_TRUE(out);
 }
 
-std::wstring Take(BSTR b) {
-    std::wstring s = b ? std::wstring(b, SysStringLen(b)) : std::wstring();
-    SysFreeString(b);
-    return s;
-}
+using testacc::Take;
 
 std::wstring NameOf(IAccessible* a, LONG child = CHILDID_SELF) {
     BSTR b = nullptr;
