@@ -227,8 +227,12 @@ void TForm::WndProc(TMessage& m) {
         }
         break;
     case WM_MOUSEMOVE:
-        UpdateHintTools();
+        MouseMoved();
         break;
+    case WM_PAINT:
+        TWinControl::WndProc(m);
+        painted_ = true;
+        return;
     default:
         break;
     }
