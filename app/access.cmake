@@ -8,7 +8,7 @@ if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/Unit1Access_test.cpp)
   set(kv_access_run ${CMAKE_CURRENT_BINARY_DIR}/Unit1Access_test.run)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/testdata/tel.txt ${kv_access_run}/tel.txt COPYONLY)
   kv_test(Unit1Access_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/Unit1Access_test.cpp ${kv_rc}
-          LIBS kv_app GUI WORKDIR ${kv_access_run})
+          LIBS kv_app oleacc ole32 oleaut32 GUI WORKDIR ${kv_access_run})
 endif()
 
 # The shipped exe read from another process, as a screen reader reads it.
@@ -16,7 +16,7 @@ if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/Unit1Access_exe_test.cpp)
   set(kv_access_exe_run ${CMAKE_CURRENT_BINARY_DIR}/Unit1Access_exe_test.run)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/testdata/tel.txt ${kv_access_exe_run}/tel.txt COPYONLY)
   kv_test(Unit1Access_exe_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/Unit1Access_exe_test.cpp
-          LIBS kv_vcl GUI WORKDIR ${kv_access_exe_run})
+          LIBS kv_vcl oleacc ole32 oleaut32 GUI WORKDIR ${kv_access_exe_run})
   add_dependencies(Unit1Access_exe_test kvarnis)
   set_property(TEST Unit1Access_exe_test APPEND PROPERTY ENVIRONMENT "KV_EXE=$<TARGET_FILE:kvarnis>")
 endif()

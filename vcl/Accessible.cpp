@@ -9,9 +9,21 @@
 
 #include "Forms.h"
 #include "Memo.h"
+#include "SystemLibrary.h"
 #include "Win1251.h"
 
 namespace {
+
+// The accessibility and COM libraries are loaded when a reader first asks,
+// not with the program: they would delay its start. Once LresultFromObject
+// has handed out an object, the three are in the process, so the calls that
+// readers make into it find them.
+#define KV_OLEACC(name) SystemFunction<decltype(&name)>(L"oleacc.dll", #name)
+#define KV_OLE32(name) SystemFunction<decltype(&name)>(L"ole32.dll", #name)
+#define KV_OLEAUT32(name) SystemFunction<decltype(&name)>(L"oleaut32.dll", #name)
+
+// As the library's VariantInit: an empty value.
+void EmptyVariant(VARIANT* v) { v->vt = VT_EMPTY; }
 
 TAccessibleNames& Names() {
     static TAccessibleNames names;
@@ -32,7 +44,7 @@ UINT DefaultActionMessage() {
 // may not have started: started once, when the first object is asked for.
 void EnsureCom() {
     static const bool started = [] {
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        KV_OLE32(CoInitializeEx)(nullptr, COINIT_APARTMENTTHREADED);
         return true;
     }();
     (void)started;
@@ -44,7 +56,7 @@ ITypeInfo* AccessibleTypeInfo() {
     static ITypeInfo* const info = [] {
         ITypeLib* lib = nullptr;
         ITypeInfo* ti = nullptr;
-        if (SUCCEEDED(LoadRegTypeLib(LIBID_Accessibility, 1, 1, 0, &lib))) {
+        if (SUCCEEDED(KV_OLEAUT32(LoadRegTypeLib)(LIBID_Accessibility, 1, 1, 0, &lib))) {
             if (FAILED(lib->GetTypeInfoOfGuid(IID_IAccessible, &ti))) ti = nullptr;
             lib->Release();
         }
@@ -57,13 +69,13 @@ HRESULT ReturnText(const std::wstring& text, BSTR* out) {
     if (!out) return E_POINTER;
     *out = nullptr;
     if (text.empty()) return S_FALSE;
-    *out = SysAllocStringLen(text.data(), UINT(text.size()));
+    *out = KV_OLEAUT32(SysAllocStringLen)(text.data(), UINT(text.size()));
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT ReturnI4(LONG value, VARIANT* out) {
     if (!out) return E_POINTER;
-    VariantInit(out);
+    EmptyVariant(out);
     out->vt = VT_I4;
     out->lVal = value;
     return S_OK;
@@ -73,12 +85,12 @@ HRESULT ReturnI4(LONG value, VARIANT* out) {
 // A window as the platform describes it (its window object).
 template <class T>
 HRESULT WindowObject(HWND wnd, REFIID iid, T** out) {
-    return AccessibleObjectFromWindow(wnd, DWORD(OBJID_WINDOW), iid, reinterpret_cast<void**>(out));
+    return KV_OLEACC(AccessibleObjectFromWindow)(wnd, DWORD(OBJID_WINDOW), iid, reinterpret_cast<void**>(out));
 }
 
 HRESULT ReturnWindow(HWND wnd, VARIANT* out) {
     if (!out) return E_POINTER;
-    VariantInit(out);
+    EmptyVariant(out);
     IDispatch* disp = nullptr;
     const HRESULT hr = WindowObject(wnd, IID_IDispatch, &disp);
     if (FAILED(hr)) return hr;
@@ -109,7 +121,7 @@ class TAccessibleObject : public IAccessible, public IOleWindow {
 public:
     TAccessibleObject(HWND wnd, LONG objectId) : wnd_(wnd) {
         if (objectId == OBJID_CLIENT &&
-            FAILED(CreateStdAccessibleObject(wnd, objectId, IID_IAccessible, reinterpret_cast<void**>(&std_))))
+            FAILED(KV_OLEACC(CreateStdAccessibleObject)(wnd, objectId, IID_IAccessible, reinterpret_cast<void**>(&std_))))
             std_ = nullptr;
     }
     virtual ~TAccessibleObject() {
@@ -156,12 +168,12 @@ public:
     }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
         if (!AccessibleTypeInfo()) return E_NOTIMPL;
-        return DispGetIDsOfNames(AccessibleTypeInfo(), names, count, ids);
+        return KV_OLEAUT32(DispGetIDsOfNames)(AccessibleTypeInfo(), names, count, ids);
     }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                                      EXCEPINFO* excep, UINT* argErr) override {
         if (!AccessibleTypeInfo()) return E_NOTIMPL;
-        return DispInvoke(static_cast<IAccessible*>(this), AccessibleTypeInfo(), id, flags, params, result, excep,
+        return KV_OLEAUT32(DispInvoke)(static_cast<IAccessible*>(this), AccessibleTypeInfo(), id, flags, params, result, excep,
                           argErr);
     }
 
@@ -487,7 +499,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE accHitTest(LONG x, LONG y, VARIANT* out) override {
         if (!out) return E_POINTER;
-        VariantInit(out);
+        EmptyVariant(out);
         TChildren kids;
         if (!Children(kids)) return CO_E_OBJNOTCONNECTED;
         POINT p{x, y};
@@ -507,7 +519,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE accNavigate(LONG dir, VARIANT start, VARIANT* out) override {
         if (!out) return E_POINTER;
-        VariantInit(out);
+        EmptyVariant(out);
         TChildren kids;
         if (!Children(kids)) return CO_E_OBJNOTCONNECTED;
         LONG id;
@@ -533,7 +545,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* out) override {
         if (!out) return E_POINTER;
-        VariantInit(out);
+        EmptyVariant(out);
         if (!Control()) return CO_E_OBJNOTCONNECTED;
         HWND focus = GetFocus();
         if (focus == wnd_) return ReturnI4(CHILDID_SELF, out);
@@ -603,7 +615,7 @@ TAccessibleObject* ClientObject(TWinControl& control) {
 IAccessible* CaretObject(TWinControl& control) {
     if (!dynamic_cast<TMemo*>(&control)) return nullptr;
     IAccessible* platforms = nullptr;
-    if (SUCCEEDED(CreateStdAccessibleObject(control.Handle(), OBJID_CARET, IID_IAccessible,
+    if (SUCCEEDED(KV_OLEACC(CreateStdAccessibleObject)(control.Handle(), OBJID_CARET, IID_IAccessible,
                                             reinterpret_cast<void**>(&platforms))) &&
         platforms)
         return platforms;
@@ -638,7 +650,7 @@ bool AccessibleMessage(TWinControl& control, TMessage& m) {
         object = CaretObject(control);
     if (!object) return false;
     EnsureCom();
-    m.Result = LresultFromObject(IID_IAccessible, m.WParam, object);
+    m.Result = KV_OLEACC(LresultFromObject)(IID_IAccessible, m.WParam, object);
     object->Release();
     return true;
 }

@@ -9,9 +9,14 @@
 #include <vector>
 
 #include "Forms.h"
+#include "SystemLibrary.h"
 #include "Win1251.h"
 
 namespace {
+
+const wchar_t kDialogs[] = L"comdlg32.dll";
+
+DWORD LastDialogError() { return SystemFunction<decltype(&CommDlgExtendedError)>(kDialogs, "CommDlgExtendedError")(); }
 
 HWND DialogOwner() {
     if (TForm* f = Screen->ActiveForm(); f && f->HandleAllocated()) return f->Handle();
@@ -62,11 +67,12 @@ bool TSaveDialog::Execute() {
     ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
     ofn.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
     ofn.Flags = Flags();
-    BOOL ok = GetSaveFileNameW(&ofn);
-    if (!ok && CommDlgExtendedError() == FNERR_INVALIDFILENAME) {
+    const auto getSaveFileName = SystemFunction<decltype(&GetSaveFileNameW)>(kDialogs, "GetSaveFileNameW");
+    BOOL ok = getSaveFileName(&ofn);
+    if (!ok && LastDialogError() == FNERR_INVALIDFILENAME) {
         // A remembered name the dialog refuses: start again without it.
         std::fill(name.begin(), name.end(), L'\0');
-        ok = GetSaveFileNameW(&ofn);
+        ok = getSaveFileName(&ofn);
     }
     if (!ok) return false;
     fileName_ = name.data();
@@ -127,8 +133,9 @@ bool TPrintDialog::Execute() {
     pd.nFromPage = pd.nToPage = pd.nMinPage = pd.nMaxPage = 1;
     OfferPrinter(pd, printer_);
 
-    const BOOL ok = PrintDlgW(&pd);
-    const DWORD error = ok ? 0 : CommDlgExtendedError();
+    const auto printDlg = SystemFunction<decltype(&PrintDlgW)>(kDialogs, "PrintDlgW");
+    const BOOL ok = printDlg(&pd);
+    const DWORD error = ok ? 0 : LastDialogError();
     if (ok) {
         TPrinterChoice chosen;
         if (auto* dn = static_cast<DEVNAMES*>(GlobalLock(pd.hDevNames))) {

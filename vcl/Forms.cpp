@@ -5,9 +5,22 @@
 #include <algorithm>
 #include <exception>
 
+#include "SystemLibrary.h"
 #include "Win1251.h"
 
 namespace {
+
+// Loads the common controls, which register the tool tip's window class.
+// False when the system has none: the form then shows no hints.
+bool LoadCommonControls() {
+    try {
+        static const auto init = SystemFunction<decltype(&InitCommonControlsEx)>(L"comctl32.dll", "InitCommonControlsEx");
+        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
+        return init(&icc) != FALSE;
+    } catch (const ESystemLibrary&) {
+        return false;
+    }
+}
 
 TScreen gScreen;            // constructed before, destroyed after the application
 TApplication gApplication;
@@ -149,8 +162,7 @@ void TForm::UpdateHintTools() {
     if (!hintsDirty_ || !HandleAllocated() || ComponentState().Contains(csDestroying)) return;
     hintsDirty_ = false;
     if (!toolTip_) {
-        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
-        InitCommonControlsEx(&icc);
+        if (!LoadCommonControls()) return;
         toolTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
                                    GetModuleHandleW(nullptr), nullptr);
@@ -215,8 +227,12 @@ void TForm::WndProc(TMessage& m) {
         }
         break;
     case WM_MOUSEMOVE:
-        UpdateHintTools();
+        MouseMoved();
         break;
+    case WM_PAINT:
+        TWinControl::WndProc(m);
+        painted_ = true;
+        return;
     default:
         break;
     }
@@ -310,10 +326,9 @@ TApplication::~TApplication() {
     if (handle_ && IsWindow(handle_)) DestroyWindow(handle_);
 }
 
-void TApplication::Initialize() {
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&icc);
-}
+// The common controls (only the hints' tool tip uses them) are loaded when
+// the first hint is set up, not here: loading them costs start-up time.
+void TApplication::Initialize() {}
 
 void TApplication::SetTitle(const std::string& title) {
     title_ = title;

@@ -64,6 +64,12 @@ public:
     // Marks the tool tips for rebuilding; done on the next mouse move.
     void HintsDirty() { hintsDirty_ = true; }
     void UpdateHintTools();
+    // A mouse move over the form or a control on it: the tool tips are set
+    // up then, but not before the form's first paint, which does not need
+    // them (making them loads the common controls).
+    void MouseMoved() {
+        if (painted_) UpdateHintTools();
+    }
     HWND ToolTipHandle() const { return toolTip_; }
 
 protected:
@@ -83,6 +89,7 @@ private:
     TWinControl* focusedControl_ = nullptr;  // the one OnEnter last fired for
     HWND toolTip_ = nullptr;
     bool hintsDirty_ = true;
+    bool painted_ = false;
     std::vector<std::wstring> toolTexts_;
 };
 

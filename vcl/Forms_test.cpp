@@ -257,6 +257,28 @@ TEST_F(FocusTest, ControlsWithAHintGetAToolTip) {
     EXPECT_EQ(SendMessageW(form->ToolTipHandle(), TTM_GETTOOLCOUNT, 0, 0), 0);
 }
 
+TEST(Hints, ToolTipWaitsForTheFirstPaint) {
+    auto* form = new TForm(Application);
+    form->SetBounds(40, 40, 200, 100);
+    auto* edit = new TEdit(form);
+    edit->SetBounds(10, 10, 100, 18);
+    edit->SetParent(form);
+    edit->SetHint("x");
+    edit->SetShowHint(true);
+    form->SetShowHint(true);
+    form->HandleNeeded();
+    // A mouse move before the form has painted leaves the tool tip unmade.
+    SendMessageW(form->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    SendMessageW(edit->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(form->ToolTipHandle(), nullptr);
+    form->ShowForm();
+    UpdateWindow(form->Handle());
+    SendMessageW(edit->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    ASSERT_NE(form->ToolTipHandle(), nullptr);
+    EXPECT_EQ(SendMessageW(form->ToolTipHandle(), TTM_GETTOOLCOUNT, 0, 0), 1);
+    delete form;
+}
+
 TEST(Activation, AnotherFormInBetweenMakesItFireAgain) {
     int first = 0, second = 0;
     TForm a(nullptr), b(nullptr);

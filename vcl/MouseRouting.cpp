@@ -137,7 +137,7 @@ bool TWinControl::RouteMouse(TMessage& m) {
             TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE, handle_, 0};
             trackingLeave_ = TrackMouseEvent(&t) != FALSE;
         }
-        if (TForm* f = ParentForm()) f->UpdateHintTools();
+        if (TForm* f = ParentForm()) f->MouseMoved();
         const bool inside = ClientRect().Contains(p);
         TControl* hover = inside ? ControlAtPos(p, true) : nullptr;
         if (!hover && inside) hover = this;

@@ -123,9 +123,15 @@ void TTextLayout::End() {
 #ifdef _WIN32
 #include <winspool.h>
 
+#include "SystemLibrary.h"
 #include "Win1251.h"
 
 namespace {
+
+const wchar_t kSpooler[] = L"winspool.drv";
+
+// The spooler's functions, loaded with it on first use.
+#define KV_SPOOLER(name) SystemFunction<decltype(&name)>(kSpooler, #name)
 
 const wchar_t kJobTitle[] = L"\u041a\u0432\u0430\u0440\u043d\u0438\u0441";  // the application title
 
@@ -133,17 +139,17 @@ const wchar_t kJobTitle[] = L"\u041a\u0432\u0430\u0440\u043d\u0438\u0441";  // t
 std::vector<uint8_t> CurrentDevMode(const std::wstring& device) {
     std::vector<uint8_t> result;
     HANDLE printer = nullptr;
-    if (!OpenPrinterW(const_cast<wchar_t*>(device.c_str()), &printer, nullptr)) return result;
-    const LONG size = DocumentPropertiesW(nullptr, printer, const_cast<wchar_t*>(device.c_str()),
+    if (!KV_SPOOLER(OpenPrinterW)(const_cast<wchar_t*>(device.c_str()), &printer, nullptr)) return result;
+    const LONG size = KV_SPOOLER(DocumentPropertiesW)(nullptr, printer, const_cast<wchar_t*>(device.c_str()),
                                           nullptr, nullptr, 0);
     if (size >= static_cast<LONG>(sizeof(DEVMODEW))) {
         result.resize(size);
-        if (DocumentPropertiesW(nullptr, printer, const_cast<wchar_t*>(device.c_str()),
+        if (KV_SPOOLER(DocumentPropertiesW)(nullptr, printer, const_cast<wchar_t*>(device.c_str()),
                                 reinterpret_cast<DEVMODEW*>(result.data()), nullptr,
                                 DM_OUT_BUFFER) != IDOK)
             result.clear();
     }
-    ClosePrinter(printer);
+    KV_SPOOLER(ClosePrinter)(printer);
     return result;
 }
 
@@ -160,10 +166,10 @@ std::vector<std::wstring> PrinterNames() {
     std::vector<std::wstring> names;
     DWORD need = 0, count = 0;
     const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
-    EnumPrintersW(flags, nullptr, 2, nullptr, 0, &need, &count);
+    KV_SPOOLER(EnumPrintersW)(flags, nullptr, 2, nullptr, 0, &need, &count);
     if (need == 0) return names;
     std::vector<BYTE> buffer(need);
-    if (!EnumPrintersW(flags, nullptr, 2, buffer.data(), need, &need, &count)) return names;
+    if (!KV_SPOOLER(EnumPrintersW)(flags, nullptr, 2, buffer.data(), need, &need, &count)) return names;
     const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
     for (DWORD i = 0; i < count; ++i)
         if (info[i].pPrinterName) names.emplace_back(info[i].pPrinterName);
@@ -172,10 +178,10 @@ std::vector<std::wstring> PrinterNames() {
 
 std::wstring DefaultPrinterName() {
     DWORD size = 0;
-    GetDefaultPrinterW(nullptr, &size);
+    KV_SPOOLER(GetDefaultPrinterW)(nullptr, &size);
     if (size == 0) return {};
     std::wstring name(size, L'\0');
-    if (!GetDefaultPrinterW(name.data(), &size)) return {};
+    if (!KV_SPOOLER(GetDefaultPrinterW)(name.data(), &size)) return {};
     name.resize(wcsnlen(name.c_str(), name.size()));
     return name;
 }
