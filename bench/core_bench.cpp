@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,27 +101,37 @@ std::string OneLetterDirectory() {
     return bytes;
 }
 
-long RunGrep(const std::string& text) {
+// Runs argv[0] (looked up on PATH when `path`) with its output into a pipe,
+// waits for it and returns what it wrote (at most 63 bytes), or nothing when
+// it could not be started.
+std::optional<std::string> RunReading(char* const argv[], char* const envp[], bool path) {
     int out[2];
-    if (pipe(out) != 0) return -1;
+    if (pipe(out) != 0) return std::nullopt;
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, out[1], 1);
     posix_spawn_file_actions_addclose(&fa, out[0]);
+    pid_t pid;
+    const int rc = path ? posix_spawnp(&pid, argv[0], &fa, nullptr, argv, envp)
+                        : posix_spawn(&pid, argv[0], &fa, nullptr, argv, envp);
+    posix_spawn_file_actions_destroy(&fa);
+    close(out[1]);
+    char buf[64] = {};
+    const ssize_t n = rc == 0 ? read(out[0], buf, sizeof buf - 1) : -1;
+    close(out[0]);
+    int status = 0;
+    if (rc == 0) waitpid(pid, &status, 0);
+    if (n <= 0) return std::nullopt;
+    return std::string(buf, size_t(n));
+}
+
+long RunGrep(const std::string& text) {
     std::vector<std::string> env = {"LC_ALL=C", "PATH=/usr/bin:/bin"};
     char* envp[] = {env[0].data(), env[1].data(), nullptr};
     std::string a0 = "grep", a1 = "-c", a2 = "-F", a3 = "--", a4 = text, a5 = file;
     char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), a5.data(), nullptr};
-    pid_t pid;
-    const int rc = posix_spawnp(&pid, "grep", &fa, nullptr, argv, envp);
-    posix_spawn_file_actions_destroy(&fa);
-    close(out[1]);
-    char buf[64] = {};
-    ssize_t n = rc == 0 ? read(out[0], buf, sizeof buf - 1) : -1;
-    close(out[0]);
-    int status = 0;
-    if (rc == 0) waitpid(pid, &status, 0);
-    return n > 0 ? std::strtol(buf, nullptr, 10) : -1;
+    const std::optional<std::string> got = RunReading(argv, envp, true);
+    return got ? std::strtol(got->c_str(), nullptr, 10) : -1;
 }
 
 // The median of a few loads, each the first of a fresh process, so that it
@@ -132,26 +143,12 @@ double FirstLoadMs(const char* self, long& faults, std::vector<double>& firstSea
     std::vector<std::vector<double>> searches;
     faults = -1;
     for (int run = 0; run < 7; ++run) {
-        int out[2];
-        if (pipe(out) != 0) return -1;
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-        posix_spawn_file_actions_addclose(&fa, out[0]);
         std::string a0 = self, a1 = "--first-load", a2 = file;
         char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
-        pid_t pid;
-        const int rc = posix_spawn(&pid, self, &fa, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&fa);
-        close(out[1]);
-        char buf[64] = {};
-        const ssize_t n = rc == 0 ? read(out[0], buf, sizeof buf - 1) : -1;
-        close(out[0]);
-        int status = 0;
-        if (rc == 0) waitpid(pid, &status, 0);
-        if (n <= 0) return -1;
+        const std::optional<std::string> got = RunReading(argv, environ, false);
+        if (!got) return -1;
         char* rest = nullptr;
-        times.push_back(std::strtod(buf, &rest));
+        times.push_back(std::strtod(got->c_str(), &rest));
         faults = std::strtol(rest, &rest, 10);
         for (size_t i = 0; *rest; ++i) {
             char* next = nullptr;
