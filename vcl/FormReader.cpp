@@ -364,7 +364,52 @@ private:
         }
     }
 
+    // The pictures make most of a form's text: a well-formed block is decoded
+    // in one pass; anything else is read again below, to say what is wrong.
     TPropValue BinaryValue() {
+        const size_t end = s_.find('}', pos_ + 1);
+        if (end != std::string_view::npos) {
+            TPropValue v;
+            v.kind = TPropValue::Kind::Binary;
+            v.data.resize((end - pos_) / 2);
+            uint8_t* out = v.data.data();
+            int lines = 0, pending = -1;
+            bool wellFormed = true;
+            for (size_t p = pos_ + 1; p < end; ++p) {
+                const unsigned char c = static_cast<unsigned char>(s_[p]);
+                const int d = HexDigitValue(c);
+                if (d >= 0) {
+                    if (pending < 0) {
+                        pending = d;
+                    } else {
+                        *out++ = static_cast<uint8_t>(pending * 16 + d);
+                        pending = -1;
+                    }
+                } else if (c == '\n') {
+                    ++lines;
+                } else if (!(c == ' ' || c == '\t' || c == '\r' || c == '\f')) {
+                    wellFormed = false;
+                    break;
+                }
+            }
+            if (wellFormed && pending < 0) {
+                v.data.resize(static_cast<size_t>(out - v.data.data()));
+                pos_ = end + 1;
+                line_ += lines;
+                return v;
+            }
+        }
+        return CheckedBinaryValue();
+    }
+
+    static int HexDigitValue(unsigned char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    }
+
+    TPropValue CheckedBinaryValue() {
         Advance();  // '{'
         TPropValue v;
         v.kind = TPropValue::Kind::Binary;
