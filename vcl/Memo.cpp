@@ -382,8 +382,13 @@ void TMemo::PaintWindow(HDC dc, const RECT& area) {
     const int first = topLine_ + std::max(0, int(area.top)) / lineHeight_;
     const int last = font_ ? std::min(model_.LineCount() - 1, topLine_ + (int(area.bottom) - 1) / lineHeight_)
                            : first - 1;
+    // The selection shows while the pane has the focus, as in an edit
+    // control. Asked once: under Wine each question of the focus is a call
+    // to its server.
+    const bool showSelection = model_.SelLength() != 0 && Focused();
     TVisibleText shown;
-    for (int line = first; line <= last; ++line) AddVisibleLine(shown, line, (line - topLine_) * lineHeight_, client);
+    for (int line = first; line <= last; ++line)
+        AddVisibleLine(shown, line, (line - topLine_) * lineHeight_, client, showSelection);
     HGDIOBJ oldFont = font_ ? SelectObject(dc, font_) : nullptr;
     const COLORREF oldBk = SetBkColor(dc, paper);
     const COLORREF oldColor = SetTextColor(dc, COLORREF(ColorToRGB(Font()->Color())));
@@ -417,7 +422,7 @@ void TMemo::TVisibleText::Fix() {
         }
 }
 
-void TMemo::AddVisibleLine(TVisibleText& shown, int line, int y, const RECT& client) {
+void TMemo::AddVisibleLine(TVisibleText& shown, int line, int y, const RECT& client, bool showSelection) {
     const size_t s = model_.LineStart(line), e = model_.LineEnd(line);
     const std::string& text = model_.Text();
     // Glyphs and advances from the same table the layout used, so that what
@@ -447,8 +452,7 @@ void TMemo::AddVisibleLine(TVisibleText& shown, int line, int y, const RECT& cli
     piece.rcl = RECT{client.left, y, client.right, y + lineHeight_};
     shown.lines.push_back(piece);
 
-    // The selection shows while the pane has the focus, as in an edit control.
-    if (!Focused() || model_.SelLength() == 0) return;
+    if (!showSelection) return;
     const size_t a = std::max(model_.SelStart(), s);
     const size_t b = std::min(model_.SelEnd(), e);
     const bool breakSelected = model_.SelEnd() > e && model_.SelStart() <= e && !model_.WrapsAfter(line) &&

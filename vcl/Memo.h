@@ -121,7 +121,7 @@ private:
         std::vector<POLYTEXTW> lines, selected;
         void Fix();
     };
-    void AddVisibleLine(TVisibleText& shown, int line, int y, const RECT& client);
+    void AddVisibleLine(TVisibleText& shown, int line, int y, const RECT& client, bool showSelection);
 
     TMemoModel model_;
     HFONT font_ = nullptr;

@@ -625,6 +625,21 @@ TEST_F(MemoWindow, PaintsTheSelectionInTheHighlightColours) {
     ReleaseDC(wnd, dc);
     EXPECT_GT(highInk, 20);
     EXPECT_EQ(plainInk, 0);
+
+    // As in an edit control, the highlight shows only while the pane has the
+    // focus; the selection itself stays and shows again with the focus.
+    auto* other = new TMemo(form);
+    other->SetParent(form);
+    other->SetBounds(64, 320, 100, 30);
+    other->SetFocus();
+    RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    for (const Cell& c : cells)
+        EXPECT_EQ(back(c.col, c.row), paper) << "unfocused: column " << c.col << " row " << c.row;
+    memo->SetFocus();
+    RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    for (const Cell& c : cells)
+        EXPECT_EQ(back(c.col, c.row), c.selected ? high : paper) << "focused again: column " << c.col << " row " << c.row;
+    delete other;
 }
 
 // A tab reaches the next tab stop, eight character cells on: the glyph after

@@ -116,15 +116,25 @@ int SearchFromTheWindow(const char* descriptionFile, HWND& memoWnd) {
     }
     memoWnd = form->Memo1->Handle();
     int failed = 0;
-    auto find = [&](const THistoryRec& q, int runs, size_t& hits) {
+    auto ask = [&](const THistoryRec& q) {
+        form->Edit1->SetText(q.Phone);
+        form->Edit2->SetText(q.FullName);
+        form->Edit3->SetText(q.Address);
+        form->Edit4->SetText(q.Organization);
+        Pump();
+    };
+    // With `before`, each run follows a search of another hit count, as a
+    // user's searches come: then the pane's scroll range changes each time.
+    auto find = [&](const THistoryRec& q, const THistoryRec* before, int runs, size_t& hits) {
         std::vector<double> t;
         double inFind = 0;
         for (int i = 0; i < runs; ++i) {
-            form->Edit1->SetText(q.Phone);
-            form->Edit2->SetText(q.FullName);
-            form->Edit3->SetText(q.Address);
-            form->Edit4->SetText(q.Organization);
-            Pump();
+            if (before) {
+                ask(*before);
+                form->FindData();
+                Pump();
+            }
+            ask(q);
             const double t0 = Now();
             form->FindData();
             const double t1 = Now();
@@ -140,21 +150,25 @@ int SearchFromTheWindow(const char* descriptionFile, HWND& memoWnd) {
         hits = size_t(std::count(text.begin(), text.end(), '\r'));
         return Spread(t);
     };
+    const THistoryRec shops{"", "", "", "\xcc\xc0\xc3\xc0\xc7\xc8\xcd"}, fewer{"45-67-8", "", "", ""};
     struct Target {
         const char* what;
         THistoryRec rec;
-        double target;
+        const THistoryRec* before;
+        double target;  // 0: no target, shown for comparison
     } targets[] = {
-        {"FindData to the last pixel: every line", {"-", "", "", ""}, 16},
-        {"FindData to the last pixel: ~5,000 hits", {"", "", "", "\xcc\xc0\xc3\xc0\xc7\xc8\xcd"}, 5},
+        {"FindData to the last pixel: every line", {"-", "", "", ""}, nullptr, 16},
+        {"FindData to the last pixel: ~5,000 hits", shops, nullptr, 5},
+        {"  the same after a search of 4 hits", shops, &fewer, 0},
     };
     for (const Target& c : targets) {
         size_t hits = 0;
-        const Figure f = find(c.rec, 15, hits);
-        const bool ok = f.median <= c.target;
+        const Figure f = find(c.rec, c.before, 15, hits);
+        const bool ok = c.target <= 0 || f.median <= c.target;
         failed += !ok;
-        std::printf("%-44s %7zu hits  min %7.2f ms  median %7.2f ms  target %5.0f ms  %s\n", c.what, hits, f.min,
-                    f.median, c.target, ok ? "ok" : "MISSED");
+        std::printf("%-44s %7zu hits  min %7.2f ms  median %7.2f ms", c.what, hits, f.min, f.median);
+        if (c.target > 0) std::printf("  target %5.0f ms  %s", c.target, ok ? "ok" : "MISSED");
+        std::printf("\n");
     }
     std::printf("the search alone in this 32-bit build (median of 25):\n");
     std::vector<int32_t> out;
