@@ -202,47 +202,33 @@ public:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--first-load") == 0) {
-        struct rusage before {}, after {};
-        getrusage(RUSAGE_SELF, &before);
-        const auto t0 = std::chrono::steady_clock::now();
-        LoadDirectoryFrom(argv[2]);
-        const auto t1 = std::chrono::steady_clock::now();
-        getrusage(RUSAGE_SELF, &after);
-        std::printf("%.3f %ld", std::chrono::duration<double, std::milli>(t1 - t0).count(),
-                    after.ru_minflt - before.ru_minflt);
-        // The first search of each mode, with many hits.
-        std::vector<int32_t> hits;
-        for (size_t i = 1; i < queries.size(); i += 2) {
-            const Query& q = queries[i];
-            const THistoryRec rec{Cp1251(q.rec.Phone), Cp1251(q.rec.FullName),
-                                  Cp1251(q.rec.Address), Cp1251(q.rec.Organization)};
-            const auto s0 = std::chrono::steady_clock::now();
-            SearchDirectory(rec, hits);
-            const auto s1 = std::chrono::steady_clock::now();
-            std::printf(" %.3f", std::chrono::duration<double, std::milli>(s1 - s0).count());
-        }
-        std::printf("\n");
-        return 0;
-    }
-    benchmark::Initialize(&argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: core_bench FILE [benchmark flags]\n");
-        return 2;
-    }
-    file = argv[1];
-    LoadDirectoryFrom(file);
+// The child of FirstLoadMs: one load and the first search of each mode,
+// printed as "load-ms faults search-ms...".
+int FirstLoadChild(const char* path) {
+    struct rusage before {}, after {};
+    getrusage(RUSAGE_SELF, &before);
+    const auto t0 = std::chrono::steady_clock::now();
+    LoadDirectoryFrom(path);
+    const auto t1 = std::chrono::steady_clock::now();
+    getrusage(RUSAGE_SELF, &after);
+    std::printf("%.3f %ld", std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                after.ru_minflt - before.ru_minflt);
+    // The first search of each mode, with many hits.
     std::vector<int32_t> hits;
-    for (Query& q : queries) {
-        q.rec = {Cp1251(q.rec.Phone), Cp1251(q.rec.FullName), Cp1251(q.rec.Address),
-                 Cp1251(q.rec.Organization)};
-        q.grepText = GrepText(q.rec);
-        SearchDirectory(q.rec, hits);
-        q.hits = hits.size();
-        q.grepCount = RunGrep(q.grepText);
+    for (size_t i = 1; i < queries.size(); i += 2) {
+        const Query& q = queries[i];
+        const THistoryRec rec{Cp1251(q.rec.Phone), Cp1251(q.rec.FullName),
+                              Cp1251(q.rec.Address), Cp1251(q.rec.Organization)};
+        const auto s0 = std::chrono::steady_clock::now();
+        SearchDirectory(rec, hits);
+        const auto s1 = std::chrono::steady_clock::now();
+        std::printf(" %.3f", std::chrono::duration<double, std::milli>(s1 - s0).count());
     }
+    std::printf("\n");
+    return 0;
+}
 
+void RegisterAll() {
     benchmark::RegisterBenchmark("load", BM_Load)->Unit(benchmark::kMillisecond);
     for (size_t i = 0; i < queries.size(); ++i) {
         const std::string name = std::string(queries[i].label) + "/" + queries[i].size;
@@ -271,13 +257,11 @@ int main(int argc, char** argv) {
             }
             st.counters["hits"] = double(out.size());
         })->Unit(benchmark::kMicrosecond);
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    LoadDirectoryFrom(file);
-    long firstLoadFaults = 0;
-    std::vector<double> firstSearch;
-    const double firstLoad = FirstLoadMs(argv[0], firstLoadFaults, firstSearch);
+}
 
+// The figures beside their targets and peers.
+void Report(const Collector& collector, double firstLoad, long firstLoadFaults,
+            const std::vector<double>& firstSearch) {
     struct stat st {};
     stat(file.c_str(), &st);
     auto t = [&](const std::string& n) {
@@ -305,6 +289,38 @@ int main(int argc, char** argv) {
         std::printf("worst case, %-44s %.3f ms (target %.3f ms: 10 x %s)\n", adversaries[i].label,
                     worst, 10 * ordinary, adversaries[i].ordinary);
     }
+}
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--first-load") == 0) {
+        return FirstLoadChild(argv[2]);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: core_bench FILE [benchmark flags]\n");
+        return 2;
+    }
+    file = argv[1];
+    LoadDirectoryFrom(file);
+    std::vector<int32_t> hits;
+    for (Query& q : queries) {
+        q.rec = {Cp1251(q.rec.Phone), Cp1251(q.rec.FullName), Cp1251(q.rec.Address),
+                 Cp1251(q.rec.Organization)};
+        q.grepText = GrepText(q.rec);
+        SearchDirectory(q.rec, hits);
+        q.hits = hits.size();
+        q.grepCount = RunGrep(q.grepText);
+    }
+
+    RegisterAll();
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    LoadDirectoryFrom(file);
+    long firstLoadFaults = 0;
+    std::vector<double> firstSearch;
+    const double firstLoad = FirstLoadMs(argv[0], firstLoadFaults, firstSearch);
+
+    Report(collector, firstLoad, firstLoadFaults, firstSearch);
     benchmark::Shutdown();
     return 0;
 }
