@@ -101,6 +101,60 @@ const Query kQueries[] = {
     {"organisation/many", {"", "", "", "\xb9"}},
 };
 
+// The query in the window's four fields.
+void Ask(TForm1* form, const THistoryRec& q) {
+    form->Edit1->SetText(q.Phone);
+    form->Edit2->SetText(q.FullName);
+    form->Edit3->SetText(q.Address);
+    form->Edit4->SetText(q.Organization);
+    Pump();
+}
+
+// With `before`, each run follows a search of another hit count, as a
+// user's searches come: then the pane's scroll range changes each time.
+Figure TimeFind(TForm1* form, HWND memoWnd, const THistoryRec& q, const THistoryRec* before, int runs,
+                size_t& hits) {
+    std::vector<double> t;
+    double inFind = 0;
+    for (int i = 0; i < runs; ++i) {
+        if (before) {
+            Ask(form, *before);
+            form->FindData();
+            Pump();
+        }
+        Ask(form, q);
+        const double t0 = Now();
+        form->FindData();
+        const double t1 = Now();
+        RedrawWindow(memoWnd, nullptr, nullptr, RDW_UPDATENOW);
+        WaitForPixels(memoWnd);
+        t.push_back(Now() - t0);
+        inFind += t1 - t0;
+        Pump();
+    }
+    std::printf("    mean per run: FindData %.2f ms, paint %.2f ms\n", inFind / runs,
+                std::accumulate(t.begin(), t.end(), 0.0) / runs - inFind / runs);
+    const std::string& text = form->Memo1->Model().Text();
+    hits = size_t(std::count(text.begin(), text.end(), '\r'));
+    return Spread(t);
+}
+
+// The search alone in this build, each query 25 times.
+void SearchAlone() {
+    std::printf("the search alone in this 32-bit build (median of 25):\n");
+    std::vector<int32_t> out;
+    out.reserve(MaxDirLines);
+    for (const Query& q : kQueries) {
+        std::vector<double> t;
+        for (int i = 0; i < 25; ++i) {
+            const double t0 = Now();
+            SearchDirectory(q.rec, out);
+            t.push_back(Now() - t0);
+        }
+        std::printf("    exe %-26s %6zu hits  %.3f ms\n", q.label, out.size(), Spread(t).median);
+    }
+}
+
 // The whole search as the window does it, from the Find button's handler to
 // the last pixel of the pane, and the search alone.
 int SearchFromTheWindow(const char* descriptionFile, HWND& memoWnd) {
@@ -116,40 +170,6 @@ int SearchFromTheWindow(const char* descriptionFile, HWND& memoWnd) {
     }
     memoWnd = form->Memo1->Handle();
     int failed = 0;
-    auto ask = [&](const THistoryRec& q) {
-        form->Edit1->SetText(q.Phone);
-        form->Edit2->SetText(q.FullName);
-        form->Edit3->SetText(q.Address);
-        form->Edit4->SetText(q.Organization);
-        Pump();
-    };
-    // With `before`, each run follows a search of another hit count, as a
-    // user's searches come: then the pane's scroll range changes each time.
-    auto find = [&](const THistoryRec& q, const THistoryRec* before, int runs, size_t& hits) {
-        std::vector<double> t;
-        double inFind = 0;
-        for (int i = 0; i < runs; ++i) {
-            if (before) {
-                ask(*before);
-                form->FindData();
-                Pump();
-            }
-            ask(q);
-            const double t0 = Now();
-            form->FindData();
-            const double t1 = Now();
-            RedrawWindow(memoWnd, nullptr, nullptr, RDW_UPDATENOW);
-            WaitForPixels(memoWnd);
-            t.push_back(Now() - t0);
-            inFind += t1 - t0;
-            Pump();
-        }
-        std::printf("    mean per run: FindData %.2f ms, paint %.2f ms\n", inFind / runs,
-                    std::accumulate(t.begin(), t.end(), 0.0) / runs - inFind / runs);
-        const std::string& text = form->Memo1->Model().Text();
-        hits = size_t(std::count(text.begin(), text.end(), '\r'));
-        return Spread(t);
-    };
     const THistoryRec shops{"", "", "", "\xcc\xc0\xc3\xc0\xc7\xc8\xcd"}, fewer{"45-67-8", "", "", ""};
     struct Target {
         const char* what;
@@ -163,25 +183,14 @@ int SearchFromTheWindow(const char* descriptionFile, HWND& memoWnd) {
     };
     for (const Target& c : targets) {
         size_t hits = 0;
-        const Figure f = find(c.rec, c.before, 15, hits);
+        const Figure f = TimeFind(form, memoWnd, c.rec, c.before, 15, hits);
         const bool ok = c.target <= 0 || f.median <= c.target;
         failed += !ok;
         std::printf("%-44s %7zu hits  min %7.2f ms  median %7.2f ms", c.what, hits, f.min, f.median);
         if (c.target > 0) std::printf("  target %5.0f ms  %s", c.target, ok ? "ok" : "MISSED");
         std::printf("\n");
     }
-    std::printf("the search alone in this 32-bit build (median of 25):\n");
-    std::vector<int32_t> out;
-    out.reserve(MaxDirLines);
-    for (const Query& q : kQueries) {
-        std::vector<double> t;
-        for (int i = 0; i < 25; ++i) {
-            const double t0 = Now();
-            SearchDirectory(q.rec, out);
-            t.push_back(Now() - t0);
-        }
-        std::printf("    exe %-26s %6zu hits  %.3f ms\n", q.label, out.size(), Spread(t).median);
-    }
+    SearchAlone();
     return failed;
 }
 
