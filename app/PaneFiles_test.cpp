@@ -46,7 +46,6 @@ TEST(PaneCapacity, HoldsTheLargestSearchResultWithRoomToSpare) {
 
 #ifdef _WIN32
 #include <atomic>
-#include <thread>
 
 #include "vcl/Dialogs.h"
 #include "vcl/Win1251.h"
@@ -417,33 +416,33 @@ void SetUpAsTheMainWindowDoes(TSaveDialog& dialog) {
     dialog.SetDefaultExt("txt");
 }
 
-// Finds the save dialog, reads the name it offers, types `name` into it and
-// presses Save, from another thread while the dialog runs.
+// Reads the save dialog (the name it offers, its folder and title), then
+// types `name` into it and presses Save, or cancels it, from another thread
+// while the dialog runs on this one.
 struct DialogDriver {
     std::wstring offered;
     std::wstring folder;
     std::wstring title;
-    std::atomic<bool> found{false};
+    bool found = false;
 
-    void Drive(const std::wstring& name, bool cancel) {
-        for (int i = 0; i < 500 && !found; ++i) {
-            HWND dlg = FindWindowW(L"#32770", kTitle);
-            if (dlg && IsWindowVisible(dlg)) {
-                found = true;
-                offered = testcase::OfferedName(dlg);
-                folder = testcase::ShownFolder(dlg);
-                wchar_t buffer[MAX_PATH] = {};
-                GetWindowTextW(dlg, buffer, MAX_PATH);
-                title = buffer;
-                if (cancel) {
-                    PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
-                } else {
-                    testcase::SaveAs(dlg, name);
-                }
-                return;
+    template <class F>
+    bool Run(const std::wstring& name, bool cancel, F&& execute) {
+        testcase::TDialogDriver driver(GetCurrentThreadId(), [&](HWND dlg) {
+            offered = testcase::OfferedName(dlg);
+            folder = testcase::ShownFolder(dlg);
+            wchar_t buffer[MAX_PATH] = {};
+            GetWindowTextW(dlg, buffer, MAX_PATH);
+            title = buffer;
+            if (cancel) {
+                PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+            } else {
+                testcase::SaveAs(dlg, name);
             }
-            Sleep(20);
-        }
+        });
+        const bool ok = execute();
+        driver.Finish();
+        found = driver.Seen();
+        return ok;
     }
 };
 
@@ -454,9 +453,7 @@ TEST(SaveDialog, AddsTheExtensionOffersTheLastNameAndLeavesTheCurrentDirectory) 
     SetUpAsTheMainWindowDoes(dialog);
     dialog.SetFileName("last-result.txt");
     DialogDriver driver;
-    std::thread t([&] { driver.Drive(dir / L"hits", false); });
-    const bool ok = dialog.Execute();
-    t.join();
+    const bool ok = driver.Run(dir / L"hits", false, [&] { return dialog.Execute(); });
     ASSERT_TRUE(driver.found) << "the dialog did not appear";
     EXPECT_TRUE(ok);
     EXPECT_EQ(driver.title, kTitle);
@@ -474,18 +471,14 @@ TEST(SaveDialog, KeepsANameOutsideWindows1251WholeAndOffersItAgain) {
     TSaveDialog dialog(nullptr);
     SetUpAsTheMainWindowDoes(dialog);
     DialogDriver driver;
-    std::thread t([&] { driver.Drive(folder + L"\\hits", false); });
-    const bool ok = dialog.Execute();
-    t.join();
+    const bool ok = driver.Run(folder + L"\\hits", false, [&] { return dialog.Execute(); });
     ASSERT_TRUE(driver.found) << "the dialog did not appear";
     EXPECT_TRUE(ok);
     EXPECT_EQ(_wcsicmp(dialog.FileNameW().c_str(), (folder + L"\\hits.txt").c_str()), 0);
 
     // The next time it opens in that folder with that name.
     DialogDriver again;
-    std::thread t2([&] { again.Drive(L"", true); });
-    EXPECT_FALSE(dialog.Execute());
-    t2.join();
+    EXPECT_FALSE(again.Run(L"", true, [&] { return dialog.Execute(); }));
     ASSERT_TRUE(again.found);
     EXPECT_EQ(again.offered, L"hits.txt");
     EXPECT_EQ(_wcsicmp(again.folder.c_str(), folder.c_str()), 0) << Win1251Of(again.folder);
@@ -497,9 +490,7 @@ TEST(SaveDialog, CancelKeepsTheName) {
     SetUpAsTheMainWindowDoes(dialog);
     dialog.SetFileName("kept.txt");
     DialogDriver driver;
-    std::thread t([&] { driver.Drive(L"", true); });
-    const bool ok = dialog.Execute();
-    t.join();
+    const bool ok = driver.Run(L"", true, [&] { return dialog.Execute(); });
     ASSERT_TRUE(driver.found);
     EXPECT_FALSE(ok);
     EXPECT_EQ(dialog.FileName(), "kept.txt");

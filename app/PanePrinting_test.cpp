@@ -247,9 +247,7 @@ class PrintDialogOffersPrinterAndCopiesOnly : public SpoolerJobs {
     void TestBody() override {
         const DWORD self = GetCurrentThreadId();
         bool toFileShown = true, pagesEnabled = true, selectionEnabled = true, seen = false;
-        std::thread driver([&] {
-            HWND dlg = WaitForDialog(self, 10000);
-            if (!dlg) return;
+        testcase::TDialogDriver driver(self, [&](HWND dlg) {
             seen = true;
             Sleep(100);
             HWND toFile = GetDlgItem(dlg, kPrintToFile);
@@ -263,7 +261,7 @@ class PrintDialogOffersPrinterAndCopiesOnly : public SpoolerJobs {
         });
         TPrintDialog dialog(nullptr);
         const bool ok = dialog.Execute();
-        driver.join();
+        driver.Finish();
         ASSERT_TRUE(seen) << "no print dialog appeared";
         EXPECT_TRUE(ok);
         EXPECT_EQ(dialog.Printer().Device, kPrinter);
@@ -285,16 +283,14 @@ class PrintDialogCancelled : public SpoolerJobs {
     void TestBody() override {
         const DWORD self = GetCurrentThreadId();
         bool seen = false;
-        std::thread driver([&] {
-            HWND dlg = WaitForDialog(self, 10000);
-            if (!dlg) return;
+        testcase::TDialogDriver driver(self, [&](HWND dlg) {
             seen = true;
             PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
         });
         TPrintDialog dialog(nullptr);
         dialog.SetCopies(7);
         const bool ok = dialog.Execute();
-        driver.join();
+        driver.Finish();
         ASSERT_TRUE(seen);
         EXPECT_FALSE(ok);
         EXPECT_EQ(dialog.Copies(), 7);

@@ -9,7 +9,6 @@
 
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "TestInput.h"
@@ -54,7 +53,6 @@ struct TBox {
 };
 
 using testcase::FindDialog;
-using testcase::WaitForDialog;
 
 class PaneCommands : public testing::Test {
 protected:
@@ -92,19 +90,14 @@ protected:
 
     // The same, while `drive` handles the dialog the click opens (from
     // another thread, as a person at the keyboard would).
-    void ClickWithDialog(TControl* c, const std::function<void(HWND)>& drive, bool* seen = nullptr,
-                         int waitMs = 10000) {
-        const DWORD self = GetCurrentThreadId();
-        std::thread driver([&] {
-            HWND dlg = WaitForDialog(self, waitMs);
-            if (seen) *seen = dlg != nullptr;
-            if (dlg) {
-                Sleep(100);
-                drive(dlg);
-            }
+    void ClickWithDialog(TControl* c, const std::function<void(HWND)>& drive, bool* seen = nullptr) {
+        testcase::TDialogDriver driver(GetCurrentThreadId(), [&](HWND dlg) {
+            Sleep(100);
+            drive(dlg);
         });
         Click(c);
-        driver.join();
+        driver.Finish();
+        if (seen) *seen = driver.Seen();
         Pump();
     }
 
@@ -324,7 +317,7 @@ TEST_F(PaneCommands, SavingIntoAFolderNamedOutsideWindows1251WritesThePaneAndAFa
     const DWORD self = GetCurrentThreadId();
     ClickWithDialog(form->DravoltGradientButton1, [&](HWND dlg) {
         PostMessageW(dlg, WM_COMMAND, IDOK, 0);  // the name offered is the one chosen last
-        box = testcase::ReadAndCloseMessageBox(self, 10000, dlg);
+        box = testcase::ReadAndCloseMessageBox(self, 60000, dlg);
     });
     EXPECT_TRUE(box.seen) << "no error box";
     EXPECT_EQ(box.text, L"Cannot create file " + file + L".");
@@ -507,7 +500,7 @@ protected:
     static std::string Utf8(const std::string& win1251) { return testcase::Utf8(win1251); }
     // Clicks the print button and, in the print dialog, asks for `copies`
     // (0: cancels it).
-    void PrintCopies(int copies, bool* seen = nullptr, int waitMs = 10000) {
+    void PrintCopies(int copies, bool* seen = nullptr) {
         ClickWithDialog(
             form->DravoltGradientButton2,
             [copies](HWND dlg) {
@@ -518,7 +511,7 @@ protected:
                 SetDlgItemTextW(dlg, 0x482 /* copies */, std::to_wstring(copies).c_str());
                 PostMessageW(dlg, WM_COMMAND, IDOK, 0);
             },
-            seen, waitMs);
+            seen);
     }
 };
 
@@ -601,7 +594,7 @@ class NoPrinterDefinedGivesTheErrorBox : public Printing {
     void TestBody() override {
         Search("45");
         bool seen = false;
-        PrintCopies(1, &seen, 2000);
+        PrintCopies(1, &seen);
         EXPECT_FALSE(seen) << "a print dialog without a printer";
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, "There is no default printer currently selected.");

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cwchar>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "../../Win1251.h"
 #include "TestProcess.h"
@@ -32,9 +35,10 @@ inline BOOL CALLBACK FindDialog(HWND w, LPARAM p) {
     return TRUE;
 }
 
-// A visible dialog of the given thread, waited for up to `ms`.
-inline HWND WaitForDialog(DWORD thread, int ms) {
-    for (int waited = 0; waited < ms; waited += 20) {
+// A visible dialog of the given thread, waited for up to `ms` (or until
+// `stop` is set).
+inline HWND WaitForDialog(DWORD thread, int ms, const std::atomic<bool>* stop = nullptr) {
+    for (int waited = 0; waited < ms && !(stop && *stop); waited += 20) {
         HWND found = nullptr;
         EnumThreadWindows(thread, FindDialog, reinterpret_cast<LPARAM>(&found));
         if (found) return found;
@@ -42,6 +46,50 @@ inline HWND WaitForDialog(DWORD thread, int ms) {
     }
     return nullptr;
 }
+
+// Drives the dialogs that a modal call on `thread` shows, from a thread of
+// its own: `act` gets the first one if it shows within `ms`. A first dialog
+// can take many seconds on a busy machine (the shell reads the folders it
+// offers), so the wait is long; and any dialog still open after that (one
+// that came too late, or one still up 20 s after `act`) is cancelled, so
+// that the modal call returns and the test fails on what it saw instead of
+// hanging until it is killed. Finish() once the modal call has returned.
+class TDialogDriver {
+public:
+    explicit TDialogDriver(DWORD thread, std::function<void(HWND)> act, int ms = 60000)
+        : worker_([this, thread, act = std::move(act), ms] { Run(thread, act, ms); }) {}
+    ~TDialogDriver() { Finish(); }
+    TDialogDriver(const TDialogDriver&) = delete;
+    TDialogDriver& operator=(const TDialogDriver&) = delete;
+
+    void Finish() {
+        done_ = true;
+        if (worker_.joinable()) worker_.join();
+    }
+    // Whether the dialog came in time and `act` ran on it.
+    bool Seen() const { return seen_; }
+
+private:
+    void Run(DWORD thread, const std::function<void(HWND)>& act, int ms) {
+        if (HWND dlg = WaitForDialog(thread, ms, &done_)) {
+            seen_ = true;
+            act(dlg);
+        }
+        const ULONGLONG since = GetTickCount64();
+        while (!done_) {
+            HWND left = nullptr;
+            if (GetTickCount64() - since > 20000 || !seen_) left = WaitForDialog(thread, 20, &done_);
+            if (left) {
+                PostMessageW(left, WM_COMMAND, IDCANCEL, 0);
+                PostMessageW(left, WM_CLOSE, 0, 0);
+            }
+            Sleep(50);
+        }
+    }
+
+    std::atomic<bool> done_{false}, seen_{false};
+    std::thread worker_;  // last: it starts once the flags exist
+};
 
 // The file name a save dialog offers.
 inline std::wstring OfferedName(HWND dlg) {
@@ -87,7 +135,7 @@ inline BOOL CALLBACK FindOtherDialog(HWND w, LPARAM p) {
 
 // Waits up to `ms` for a message box of `thread` (a visible dialog other
 // than `notThis`), reads it and presses its OK button.
-inline TShownBox ReadAndCloseMessageBox(DWORD thread, int ms = 10000, HWND notThis = nullptr) {
+inline TShownBox ReadAndCloseMessageBox(DWORD thread, int ms = 60000, HWND notThis = nullptr) {
     TDialogSearch search{notThis, nullptr};
     for (int waited = 0; waited < ms && !search.found; waited += 20) {
         EnumThreadWindows(thread, FindOtherDialog, reinterpret_cast<LPARAM>(&search));
