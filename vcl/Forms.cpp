@@ -471,12 +471,37 @@ int TScreen::Width() const { return testWidth_ > 0 ? testWidth_ : GetSystemMetri
 int TScreen::Height() const { return testHeight_ > 0 ? testHeight_ : GetSystemMetrics(SM_CYSCREEN); }
 
 void TScreen::SetCursor(TCursor cursor) {
+    const TCursor was = cursor_;
     cursor_ = cursor;
     if (cursor != crDefault) {
-        ::SetCursor(CursorHandle(cursor));
+        // Loading a system cursor takes a tenth of a millisecond under Wine;
+        // its handle never changes.
+        if (cursor != loaded_ || !loadedHandle_) {
+            loadedHandle_ = CursorHandle(cursor);
+            loaded_ = cursor;
+        }
+        const HCURSOR before = ::SetCursor(loadedHandle_);
+        if (was == crDefault) {
+            controlsCursor_ = before;
+            pointerAt_ = GetMessagePos();
+        }
         return;
     }
-    // Let the window under the pointer choose again.
+    const HCURSOR restore = was != crDefault ? controlsCursor_ : nullptr;
+    controlsCursor_ = nullptr;
+    // While this thread has seen no pointer move since the cursor went up,
+    // the one it replaced is the one the window under the pointer chose; a
+    // move not yet seen brings its own WM_SETCURSOR. Asking the window again
+    // takes the pointer's position from the display and two messages.
+    if (restore && GetMessagePos() == pointerAt_) {
+        ::SetCursor(restore);
+        return;
+    }
+    AskWindowUnderPointer();
+}
+
+// Lets the window under the pointer choose again.
+void TScreen::AskWindowUnderPointer() {
     POINT p;
     GetCursorPos(&p);
     HWND w = WindowFromPoint(p);

@@ -179,7 +179,17 @@ public:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    void AskWindowUnderPointer();
+
     TCursor cursor_ = crDefault;
+    // While an application-wide cursor is up: the one it replaced, which the
+    // controls had chosen, and where the pointer was then as far as this
+    // thread has seen (the position of the last message it took).
+    HCURSOR controlsCursor_ = nullptr;
+    DWORD pointerAt_ = 0;
+    // The last handle loaded, for the cursor it shows.
+    TCursor loaded_ = crDefault;
+    HCURSOR loadedHandle_ = nullptr;
     TForm* activeForm_ = nullptr;
     int testWidth_ = 0, testHeight_ = 0;
 };

@@ -104,6 +104,89 @@ TEST(ScreenObject, HourGlassShowsAtOnceAndDefaultGivesTheControlsBack) {
     EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
 }
 
+// The pointer over a form that wants the cross and a label on it that wants
+// the hand: after an application-wide cursor the pointer shows what the
+// window under it wants, however the pointer moved meanwhile.
+class ScreenCursor : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        form = new TForm(Application);
+        form->SetBounds(700, 500, 300, 160);
+        form->SetCursor(crCross);
+        label = new TStaticText(form);
+        label->SetAutoSize(false);
+        label->SetBounds(150, 0, 150, 160);
+        label->SetCaption("hand");
+        label->SetCursor(crHandPoint);
+        label->SetParent(form);
+        form->ShowForm();
+        Application->ProcessMessages();
+    }
+    static void TearDownTestSuite() {
+        delete form;
+        form = nullptr;
+    }
+    void TearDown() override { Screen->SetCursor(crDefault); }
+    static HCURSOR Cross() { return LoadCursorW(nullptr, IDC_CROSS); }
+    static HCURSOR Hand() { return LoadCursorW(nullptr, IDC_HAND); }
+    // Points at the form's left half (cross) or the label (hand), and waits
+    // for the move to reach the window.
+    static void PointAt(bool atLabel) {
+        SetCursorPos(form->Left() + (atLabel ? 225 : 75), form->Top() + 80);
+        const HCURSOR want = atLabel ? Hand() : Cross();
+        PumpUntil([&] { return GetCursor() == want; });
+    }
+    static inline TForm* form = nullptr;
+    static inline TStaticText* label = nullptr;
+};
+
+TEST_F(ScreenCursor, DefaultGivesBackTheCursorOfTheWindowUnderThePointer) {
+    for (bool atLabel : {false, true, false}) {
+        SCOPED_TRACE(atLabel ? "over the label" : "over the form");
+        const HCURSOR want = atLabel ? Hand() : Cross();
+        PointAt(atLabel);
+        ASSERT_EQ(GetCursor(), want);
+        Screen->SetCursor(crHourGlass);
+        EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
+        Screen->SetCursor(crDefault);
+        EXPECT_EQ(GetCursor(), want);
+        // Not the application-wide cursor that stood before the hourglass.
+        Screen->SetCursor(crSizeAll);
+        Screen->SetCursor(crHourGlass);
+        Screen->SetCursor(crDefault);
+        EXPECT_EQ(Screen->Cursor(), crDefault);
+        EXPECT_EQ(GetCursor(), want);
+    }
+}
+
+TEST_F(ScreenCursor, APointerMovedUnderTheHourglassShowsItsNewWindowsCursor) {
+    // Moved, the move still waiting in the queue.
+    PointAt(false);
+    Screen->SetCursor(crHourGlass);
+    SetCursorPos(form->Left() + 225, form->Top() + 80);
+    Screen->SetCursor(crDefault);
+    PumpUntil([] { return GetCursor() == Hand(); });
+    EXPECT_EQ(GetCursor(), Hand());
+
+    // Moved, and the move handled while the hourglass stood (a message loop
+    // inside the busy work): nothing more comes to set the cursor.
+    Screen->SetCursor(crHourGlass);
+    const DWORD before = GetMessagePos();
+    SetCursorPos(form->Left() + 75, form->Top() + 80);
+    PumpUntil([&] { return GetMessagePos() != before; });
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
+    Screen->SetCursor(crDefault);
+    EXPECT_EQ(GetCursor(), Cross());
+}
+
+TEST_F(ScreenCursor, ACursorSetMeanwhileByOtherCodeGivesWayToTheWindowsChoice) {
+    PointAt(true);
+    Screen->SetCursor(crHourGlass);
+    ::SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
+    Screen->SetCursor(crDefault);
+    EXPECT_EQ(GetCursor(), Hand());
+}
+
 // A form shaped like the program's: labels that are no tab stops and fields
 // created in the stored order with the stored tab orders.
 class FocusTest : public ::testing::Test {

@@ -6,7 +6,9 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "vcl/Forms.h"
@@ -399,6 +401,79 @@ TEST_F(MemoWindow, ScrollBarAndWheelWorkPastSixtyFiveThousandLines) {
     Pump();
     EXPECT_GT(memo->TopLine(), 65535);
     EXPECT_EQ(memo->TopLine(), n + 1 - page);
+}
+
+// The bar's pixels of the pane's non-client area, as they stand.
+std::vector<uint32_t> BarPixels(HWND wnd) {
+    SCROLLBARINFO sb{};
+    sb.cbSize = sizeof sb;
+    if (!GetScrollBarInfo(wnd, OBJID_VSCROLL, &sb)) return {};
+    RECT win;
+    GetWindowRect(wnd, &win);
+    const int w = sb.rcScrollBar.right - sb.rcScrollBar.left, h = sb.rcScrollBar.bottom - sb.rcScrollBar.top;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = GetWindowDC(wnd), mem = CreateCompatibleDC(dc);
+    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, w, h, dc, sb.rcScrollBar.left - win.left, sb.rcScrollBar.top - win.top, SRCCOPY);
+    GdiFlush();
+    std::vector<uint32_t> px(static_cast<const uint32_t*>(bits), static_cast<const uint32_t*>(bits) + w * h);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(wnd, dc);
+    return px;
+}
+
+// However the numbers change, the bar tells them exactly when asked and shows
+// on screen what drawing it anew would show.
+TEST_F(MemoWindow, ScrollBarShowsEveryChangeOfLinesAndPosition) {
+    SetCursorPos(0, 0);  // no part of the bar under the pointer
+    Pump();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"4 lines", [&] { Fill(4); }},
+        {"4,288 lines", [&] { Fill(4288); }},
+        {"5,000 lines", [&] { Fill(5000); }},
+        {"5,000 lines again", [&] { Fill(5000, "other"); }},
+        {"200 lines", [&] { Fill(200); }},
+        {"to the top", [&] { SendMessageW(wnd, WM_VSCROLL, SB_TOP, 0); }},
+        {"a line down", [&] { SendMessageW(wnd, WM_VSCROLL, SB_LINEDOWN, 0); }},
+        {"a page down", [&] { SendMessageW(wnd, WM_VSCROLL, SB_PAGEDOWN, 0); }},
+        {"one line more than a page", [&] { Fill(memo->VisibleLines()); }},
+        {"10 lines", [&] { Fill(10); }},
+        {"70,000 lines", [&] { Fill(70000); }},
+        {"half way", [&] { memo->SetTopLine(35000); }},
+        {"empty", [&] { memo->Lines->Clear(); }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_ALL;
+        ASSERT_TRUE(GetScrollInfo(wnd, SB_VERT, &si));
+        EXPECT_EQ(si.nMin, 0);
+        EXPECT_EQ(si.nMax, memo->Model().LineCount() - 1);
+        // A page larger than the range is cut to the range.
+        EXPECT_EQ(si.nPage, UINT(std::min(memo->VisibleLines(), memo->Model().LineCount())));
+        EXPECT_EQ(si.nPos, memo->TopLine());
+        RedrawWindow(wnd, nullptr, nullptr, RDW_UPDATENOW);
+        const std::vector<uint32_t> shown = BarPixels(wnd);
+        RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+        const std::vector<uint32_t> drawnAnew = BarPixels(wnd);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_TRUE(shown == drawnAnew);
+    }
 }
 
 TEST_F(MemoWindow, AnswersTheEditControlMessages) {

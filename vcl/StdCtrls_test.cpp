@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,63 @@ TEST_F(StdCtrlsTest, TextRoundTripsAndChangesAreReported) {
     wchar_t shown[32] = {};
     GetWindowTextW(edit->Handle(), shown, 32);
     EXPECT_EQ(std::wstring(shown), L"\x041A\x0412\x0410\x0420\x041D\x0418\x0421 \x2116 1");
+}
+
+// The text read back is what the field holds, however it got there: the
+// field's own window text after each kind of change.
+TEST_F(StdCtrlsTest, TextFollowsEveryWayTheFieldChanges) {
+    edit->SetCharCase(ecNormal);
+    const HWND w = edit->Handle();
+    auto shown = [this] {
+        wchar_t buf[64] = {};
+        GetWindowTextW(edit->Handle(), buf, 64);
+        return WideToWin1251(buf);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"set", [&] { edit->SetText("\xC8\xC2\xC0\xCD\xCE\xC2"); }, "\xC8\xC2\xC0\xCD\xCE\xC2"},  // ИВАНОВ
+        {"typed at the end",
+         [&] {
+             SendMessageW(w, EM_SETSEL, 6, 6);
+             SendMessageW(w, WM_CHAR, L'\x0430', 1);
+         },
+         "\xC8\xC2\xC0\xCD\xCE\xC2\xE0"},
+        {"undone", [&] { SendMessageW(w, EM_UNDO, 0, 0); }, "\xC8\xC2\xC0\xCD\xCE\xC2"},
+        {"selection cleared",
+         [&] {
+             SendMessageW(w, EM_SETSEL, 0, 2);
+             SendMessageW(w, WM_CLEAR, 0, 0);
+         },
+         "\xC0\xCD\xCE\xC2"},
+        {"selection replaced",
+         [&] {
+             SendMessageW(w, EM_SETSEL, 0, -1);
+             SendMessageW(w, EM_REPLACESEL, TRUE, LPARAM(L"45-67"));
+         },
+         "45-67"},
+        {"window text set from outside", [&] { SetWindowTextW(w, L"\x2116 7"); }, "\xB9 7"},  // № 7
+        {"set with a NUL inside", [&] { edit->SetText(std::string("12\0" "34", 5)); }, "12"},
+        {"emptied", [&] { edit->Clear(); }, ""},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_EQ(shown(), c.text) << c.what;
+        EXPECT_EQ(edit->Text(), c.text) << c.what;
+    }
+    // A window made anew is read anew.
+    edit->SetText("12-34");
+    SendMessageW(w, EM_SETSEL, 5, 5);
+    SendMessageW(w, WM_CHAR, L'5', 1);
+    ASSERT_EQ(edit->Text(), "12-345");
+    edit->SetParent(nullptr);
+    edit->SetParent(form);
+    EXPECT_EQ(edit->Text(), shown());
+    SendMessageW(edit->Handle(), WM_SETTEXT, 0, LPARAM(L"56"));
+    EXPECT_EQ(edit->Text(), "56");
 }
 
 TEST_F(StdCtrlsTest, FieldBackgroundIsItsColourWithASunkenBorder) {

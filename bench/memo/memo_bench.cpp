@@ -170,16 +170,18 @@ int SearchFromTheWindow(const char* descriptionFile, HWND& memoWnd) {
     }
     memoWnd = form->Memo1->Handle();
     int failed = 0;
-    const THistoryRec shops{"", "", "", "\xcc\xc0\xc3\xc0\xc7\xc8\xcd"}, fewer{"45-67-8", "", "", ""};
+    const THistoryRec shops{"", "", "", "\xcc\xc0\xc3\xc0\xc7\xc8\xcd"}, fewer{"45-67-8", "", "", ""},
+                      every{"-", "", "", ""};
     struct Target {
         const char* what;
         THistoryRec rec;
         const THistoryRec* before;
         double target;  // 0: no target, shown for comparison
     } targets[] = {
-        {"FindData to the last pixel: every line", {"-", "", "", ""}, nullptr, 16},
+        {"FindData to the last pixel: every line", every, nullptr, 16},
         {"FindData to the last pixel: ~5,000 hits", shops, nullptr, 5},
         {"  the same after a search of 4 hits", shops, &fewer, 0},
+        {"  the same after a search of every line", shops, &every, 0},
     };
     for (const Target& c : targets) {
         size_t hits = 0;
