@@ -1,6 +1,7 @@
 #include "keyboard/RussianKeys.h"
 
 #include <algorithm>
+#include <map>
 
 #include "keyboard/RussianLayout.h"
 
@@ -12,10 +13,18 @@ constexpr WORD kRussian = 0x0419;
 
 struct State {
     HHOOK queue = nullptr;  // WH_GETMESSAGE: characters and the switch keys
-    HHOOK sent = nullptr;   // WH_CALLWNDPROC: the language change notification
     std::vector<HWND> fields;
+    std::vector<HWND> watched;  // the fields and their top-level windows
     russian_layout::Switch toggle;
 } state;
+
+// The window procedures the watched windows had before. Kept apart from the
+// state: a window whose procedure another was put over after ours keeps
+// ours, and it must still find its own.
+std::map<HWND, WNDPROC>& Earlier() {
+    static std::map<HWND, WNDPROC> procs;
+    return procs;
+}
 
 bool Down(int vk) { return GetKeyState(vk) < 0; }
 
@@ -61,17 +70,43 @@ LRESULT CALLBACK QueueHook(int code, WPARAM removal, LPARAM lParam) {
     return CallNextHookEx(nullptr, code, removal, lParam);
 }
 
-LRESULT CALLBACK SentHook(int code, WPARAM sentByThread, LPARAM lParam) {
-    if (code == HC_ACTION && reinterpret_cast<const CWPSTRUCT*>(lParam)->message == WM_INPUTLANGCHANGE)
-        state.toggle.LanguageChanged();
-    return CallNextHookEx(nullptr, code, sentByThread, lParam);
+// The language change notification goes to the active window and on to its
+// children. It is watched for by the windows' own procedures: a hook on the
+// messages sent in the thread would make every message sent in the program
+// many times dearer (under Wine, 60 µs instead of 3).
+LRESULT CALLBACK Watch(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const auto it = Earlier().find(wnd);
+    const WNDPROC earlier = it == Earlier().end() ? DefWindowProcW : it->second;
+    if (msg == WM_INPUTLANGCHANGE && state.queue) state.toggle.LanguageChanged();
+    if (msg == WM_NCDESTROY && it != Earlier().end()) {
+        SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(earlier));
+        Earlier().erase(it);
+    }
+    return CallWindowProcW(earlier, wnd, msg, wParam, lParam);
+}
+
+void StartWatching(HWND wnd) {
+    if (!IsWindow(wnd) || std::find(state.watched.begin(), state.watched.end(), wnd) != state.watched.end()) return;
+    if (GetWindowLongPtrW(wnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&Watch)) return;
+    state.watched.push_back(wnd);
+    Earlier()[wnd] =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Watch)));
+}
+
+void StopWatching(HWND wnd) {
+    const auto it = Earlier().find(wnd);
+    if (it == Earlier().end() || !IsWindow(wnd)) return;
+    // Only while ours is on top; under another, it stays and passes everything on.
+    if (GetWindowLongPtrW(wnd, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&Watch)) return;
+    SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second));
+    Earlier().erase(it);
 }
 
 }  // namespace
 
 void Stop() {
     if (state.queue) UnhookWindowsHookEx(state.queue);
-    if (state.sent) UnhookWindowsHookEx(state.sent);
+    for (HWND w : state.watched) StopWatching(w);
     state = State{};
 }
 
@@ -81,7 +116,10 @@ void EmulateUnlessRussianActive(const std::vector<HWND>& fields) {
     state.fields = fields;
     const DWORD thread = GetCurrentThreadId();
     state.queue = SetWindowsHookExW(WH_GETMESSAGE, QueueHook, nullptr, thread);
-    state.sent = SetWindowsHookExW(WH_CALLWNDPROC, SentHook, nullptr, thread);
+    for (HWND field : fields) {
+        StartWatching(field);
+        StartWatching(GetAncestor(field, GA_ROOT));
+    }
 }
 
 bool Emulating() { return state.queue && state.toggle.On(); }

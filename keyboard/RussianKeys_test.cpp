@@ -154,13 +154,38 @@ TEST_F(RussianKeys, RightAltWithShiftDoesNotToggle) {
     EXPECT_EQ(TextOf(field), L"ф");
 }
 
+// The system tells the active window, which tells its children; either may
+// be the first to hear it.
 TEST_F(RussianKeys, AChangeOfTheInputLanguageEndsIt) {
-    SendMessageW(field, WM_INPUTLANGCHANGE, 0, LPARAM(GetKeyboardLayout(0)));
-    EXPECT_FALSE(russian_keys::Emulating());
-    TypeQwerty(field, L"ab");
-    LeftAltShift(field);
-    TypeQwerty(field, L"ab");
-    EXPECT_EQ(TextOf(field), L"abab");
+    for (HWND told : {field, top}) {
+        SCOPED_TRACE(told == field ? "told the field" : "told its window");
+        russian_keys::EmulateUnlessRussianActive({field});
+        SetWindowTextW(field, L"");
+        ASSERT_TRUE(russian_keys::Emulating());
+        SendMessageW(told, WM_INPUTLANGCHANGE, 0, LPARAM(GetKeyboardLayout(0)));
+        EXPECT_FALSE(russian_keys::Emulating());
+        TypeQwerty(field, L"ab");
+        LeftAltShift(field);
+        TypeQwerty(field, L"ab");
+        EXPECT_EQ(TextOf(field), L"abab");
+    }
+}
+
+// Watching a window leaves it as it was: its own procedure still gets every
+// message, and gets it alone again once the emulation stops.
+TEST_F(RussianKeys, TheWatchedWindowsKeepTheirOwnBehaviour) {
+    const LONG_PTR watched = GetWindowLongPtrW(field, GWLP_WNDPROC);
+    russian_keys::Stop();
+    const LONG_PTR own = GetWindowLongPtrW(field, GWLP_WNDPROC);
+    EXPECT_NE(watched, own) << "the field was not watched";
+    SetWindowTextW(field, L"abc");
+    EXPECT_EQ(TextOf(field), L"abc");
+    russian_keys::EmulateUnlessRussianActive({field});
+    SetWindowTextW(field, L"xyz");
+    EXPECT_EQ(TextOf(field), L"xyz");
+    EXPECT_EQ(SendMessageW(field, WM_GETTEXTLENGTH, 0, 0), 3);
+    russian_keys::Stop();
+    EXPECT_EQ(GetWindowLongPtrW(field, GWLP_WNDPROC), own);
 }
 
 TEST_F(RussianKeys, DecidingAnewTakesTheNewFields) {
