@@ -72,19 +72,7 @@ void TEdit::CreateParams(TCreateParams& p) {
 }
 
 void TEdit::CreateHandleDone() {
-    heldKnown_ = false;
     SendMessageW(handle_, EM_LIMITTEXT, static_cast<WPARAM>(maxLength_), 0);
-}
-
-// Every change of a field's text (typing, paste, undo, WM_SETTEXT from
-// anyone) sends EN_CHANGE, which refreshes what is held.
-std::string TEdit::Text() const {
-    if (!HandleAllocated()) return TWinControl::Text();
-    if (!heldKnown_) {
-        held_ = TWinControl::Text();
-        heldKnown_ = true;
-    }
-    return held_;
 }
 
 void TEdit::SetCharCase(TEditCharCase c) {
@@ -151,10 +139,7 @@ void TEdit::WndProc(TMessage& m) {
         return;
     }
     case CN_COMMAND:
-        if (HIWORD(m.WParam) != EN_CHANGE) return;
-        heldKnown_ = false;
-        (void)Text();  // read now, while the change is being made, not when the text is asked for
-        if (OnChange && !ComponentState().Contains(csDestroying)) OnChange(this);
+        if (HIWORD(m.WParam) == EN_CHANGE && OnChange && !ComponentState().Contains(csDestroying)) OnChange(this);
         return;
     case WM_PASTE:
         if (charCase_ != ecNormal && !readOnly_) {

@@ -38,10 +38,6 @@ public:
     void SetSelLength(int length);
     void SelectAll();
     void Clear() { SetText(""); }
-    // What the field holds, kept from its change notices: reading it from
-    // the window takes two sent messages, each a tenth of a millisecond
-    // under Wine.
-    std::string Text() const override;
 
     TNotifyEvent OnChange;  // the text changed (typed or set)
 
@@ -60,8 +56,6 @@ private:
     int maxLength_ = 0;
     bool readOnly_ = false;
     HBRUSH brush_ = nullptr;
-    mutable std::string held_;     // the window's text, while heldKnown_
-    mutable bool heldKnown_ = false;
 };
 
 // A native STATIC with SS_NOTIFY: reports clicks (OnClick), draws its text
