@@ -14,6 +14,8 @@
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
+struct TFormObject;
+
 class TMemo;
 
 class TForm1 : public TForm {
@@ -93,7 +95,7 @@ public:
     static TSeams Seams;
 
 private:
-    void ReadLayout(std::string_view description);
+    void ReadLayout(const TFormObject& description);
     std::vector<int32_t> hits_;  // reused from search to search
 };
 
