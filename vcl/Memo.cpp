@@ -58,6 +58,24 @@ TMemo::TMemo(TComponent* AOwner) : TWinControl(AOwner), Lines(new TMemoStrings(m
     // Its paint covers every pixel: no background is erased first (one sent
     // message less per paint, 0.08 ms under Wine).
     ControlStyle() << csOpaque;
+    // Read from a form description, the pane makes its font once the reading
+    // is done: every font property read on the way would make and measure a
+    // face (about 5 ms of the start under Wine).
+    if (AOwner && AOwner->ComponentState().Contains(csLoading)) {
+        fontPending_ = true;
+    } else {
+        MakeFont();
+    }
+}
+
+void TMemo::Loaded() {
+    TWinControl::Loaded();
+    MakePendingFont();
+}
+
+void TMemo::MakePendingFont() {
+    if (!fontPending_) return;
+    fontPending_ = false;
     MakeFont();
 }
 
@@ -381,6 +399,7 @@ void TMemo::CreateParams(TCreateParams& params) {
 
 void TMemo::CreateHandleDone() {
     TWinControl::CreateHandleDone();
+    MakePendingFont();  // one made by an owner still reading, never loaded itself
     shownBar_ = SCROLLINFO{};
     shownBar_.nMax = -1;  // a new window's bar has not been set yet
     Relayout();
@@ -571,6 +590,10 @@ bool TMemo::MenuCommand(TMessage& m) {
 
 void TMemo::CMFontChanged(TMessage& m) {
     TWinControl::WndProc(m);
+    if (fontPending_ || ComponentState().Contains(csLoading)) {
+        fontPending_ = true;
+        return;
+    }
     MakeFont();
     if (hasCaret_) {  // the caret follows the line height
         DestroyCaret();

@@ -75,6 +75,7 @@ public:
 protected:
     void CreateParams(TCreateParams& params) override;
     void CreateHandleDone() override;
+    void Loaded() override;
     void PaintHandler(TMessage& Message) override;
     void PaintWindow(HDC dc, const RECT& area) override;
     void BoundsChanged() override;
@@ -104,6 +105,7 @@ private:
     bool SkipSuspendedPaint(TMessage& m);
     bool MenuCommand(TMessage& m);
     void CMFontChanged(TMessage& m);
+    void MakePendingFont();
     // The edit-control messages (MemoEditMessages.cpp).
     bool EditMessage(TMessage& m);
     void EMGetSel(TMessage& m);
@@ -125,6 +127,7 @@ private:
 
     TMemoModel model_;
     HFONT font_ = nullptr;
+    bool fontPending_ = false;  // made when the reading of its form is done
     SCROLLINFO shownBar_{};  // what the scroll bar was last given
     bool fixedPitch_ = false;
     int lineHeight_ = 13;
