@@ -63,13 +63,11 @@ const TFormBindings<TForm1> kBindings{
 
 }  // namespace
 
-TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) { ReadLayout(ParsedFormResource(L"TFORM1")); }
+TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) { ReadLayout(LoadFormResource(L"TFORM1")); }
 
-TForm1::TForm1(TComponent* AOwner, std::string_view description) : TForm(AOwner) {
-    ReadLayout(ParseFormText(description));
-}
+TForm1::TForm1(TComponent* AOwner, std::string_view description) : TForm(AOwner) { ReadLayout(description); }
 
-void TForm1::ReadLayout(const TFormObject& description) {
+void TForm1::ReadLayout(std::string_view description) {
     InstallMainWindowAccessibleNames();
     kBindings.OfferHandlers(*this);
     ReadFormDescription(this, "TForm1", description);
@@ -83,7 +81,7 @@ void TForm1::FormCreate(TObject*) {
     SetLeft(screenWidth > Width() ? (screenWidth - Width()) / 2 : 1);
     SetTop(screenHeight > Height() ? (screenHeight - Height()) / 2 : 1);
     HistoryPos = 10;
-    FinishLoadingDirectory();
+    LoadDirectory();
 }
 
 void TForm1::FormActivate(TObject*) {

@@ -14,8 +14,6 @@
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
-struct TFormObject;
-
 class TMemo;
 
 class TForm1 : public TForm {
@@ -95,7 +93,7 @@ public:
     static TSeams Seams;
 
 private:
-    void ReadLayout(const TFormObject& description);
+    void ReadLayout(std::string_view description);
     std::vector<int32_t> hits_;  // reused from search to search
 };
 

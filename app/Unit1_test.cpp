@@ -150,13 +150,7 @@ protected:
     void WithDirectory() { fs::copy_file(SourceDir() / "testdata" / "tel.txt", work / "tel.txt"); }
 
     // As the application's CreateForm does: the layout is read, then OnCreate.
-    // Begun early, as the program's start does: the description parsed and
-    // the directory loaded on threads of their own before the form is made.
-    void Create(bool begunEarly = false) {
-        if (begunEarly) {
-            PrefetchFormResource(L"TFORM1");
-            StartLoadingDirectory();
-        }
+    void Create() {
         form = new TForm1(Application);
         form->DoCreate();
     }
@@ -216,45 +210,32 @@ TEST_F(MainWindow, IsCentredOnTheFullDisplayOrPutAtOne) {
 }
 
 TEST_F(MainWindow, MissingDirectoryIsReportedBeforeTheWindowWhichStillOpens) {
-    for (bool begunEarly : {false, true}) {
-        SCOPED_TRACE(begunEarly ? "read begun early" : "read at the form's creation");
-        boxes.clear();
-        delete form;
-        Create(begunEarly);
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, "File not found.");
-        EXPECT_EQ(boxes[0].caption, kTitle);
-        EXPECT_EQ(boxes[0].flags & MB_ICONMASK, UINT(MB_ICONERROR));
-        EXPECT_EQ(boxes[0].flags & MB_TYPEMASK, UINT(MB_OK));
-        EXPECT_FALSE(boxes[0].windowVisible);
-        // Placement and history cursor were set before the loader failed.
-        EXPECT_EQ(form->Left(), 186);
-        EXPECT_EQ(form->Top(), 177);
-        EXPECT_EQ(form->HistoryPos, 10);
+    Create();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "File not found.");
+    EXPECT_EQ(boxes[0].caption, kTitle);
+    EXPECT_EQ(boxes[0].flags & MB_ICONMASK, UINT(MB_ICONERROR));
+    EXPECT_EQ(boxes[0].flags & MB_TYPEMASK, UINT(MB_OK));
+    EXPECT_FALSE(boxes[0].windowVisible);
+    // Placement and history cursor were set before the loader failed.
+    EXPECT_EQ(form->Left(), 186);
+    EXPECT_EQ(form->Top(), 177);
+    EXPECT_EQ(form->HistoryPos, 10);
 
-        form->ShowForm();
-        Pump();
-        EXPECT_TRUE(IsWindowVisible(form->Handle()));
-        EXPECT_EQ(DirLineCount, 0);
-        Search("45", "", "", "");
-        EXPECT_EQ(form->Memo1->Lines->Count(), 0);
-        EXPECT_EQ(boxes.size(), 1u);  // an empty directory reports nothing more
-    }
+    form->ShowForm();
+    Pump();
+    EXPECT_TRUE(IsWindowVisible(form->Handle()));
+    EXPECT_EQ(DirLineCount, 0);
+    Search("45", "", "", "");
+    EXPECT_EQ(form->Memo1->Lines->Count(), 0);
+    EXPECT_EQ(boxes.size(), 1u);  // an empty directory reports nothing more
 }
 
 TEST_F(MainWindow, LoadsTheDirectoryOfTheCurrentFolder) {
     WithDirectory();
-    for (bool begunEarly : {false, true}) {
-        SCOPED_TRACE(begunEarly ? "read begun early" : "read at the form's creation");
-        ResetDirectory();
-        delete form;
-        Create(begunEarly);
-        EXPECT_TRUE(boxes.empty());
-        EXPECT_EQ(DirLineCount, 5);  // four entries; the short line is dropped
-        EXPECT_EQ(form->ComponentCount(), 23);  // the whole description
-        Search("45", "", "", "");
-        EXPECT_EQ(form->Memo1->Lines->Count(), 3);
-    }
+    Create();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(DirLineCount, 5);  // four entries; the short line is dropped
 }
 
 // ---- Layout from the description ----

@@ -2,16 +2,9 @@
 #include <windows.h>
 
 #include "Unit1.h"
-#include "directory/Directory.h"
 #include "vcl/FontSubst.h"
-#include "vcl/FormReader.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    // Two reads that need no window, each on a thread of its own: they take
-    // place while the first call to the display (the font check below, most
-    // of the start) waits for Wine's drawing layer.
-    PrefetchFormResource(L"TFORM1");
-    StartLoadingDirectory();
     Application->Initialize();
     // Before the form: its command buttons' fonts are made as it is read.
     InstallSymbolFontStandIn();

@@ -4,10 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "../common/Exceptions.h"
@@ -257,48 +254,6 @@ void LoadDirectoryFrom(kvdir::TByteSource& file) {
 }
 
 void LoadDirectory() { LoadDirectoryFrom("tel.txt"); }
-
-namespace {
-
-struct TEarlyLoad {
-    std::thread thread;
-    std::exception_ptr error;
-    // A program that ends before waiting (its window failed) lets the load finish first.
-    ~TEarlyLoad() {
-        if (thread.joinable()) thread.join();
-    }
-};
-
-TEarlyLoad& EarlyLoad() {
-    static TEarlyLoad load;
-    return load;
-}
-
-}  // namespace
-
-void StartLoadingDirectory() {
-    TEarlyLoad& load = EarlyLoad();
-    if (load.thread.joinable()) return;
-    load.error = nullptr;
-    try {
-        load.thread = std::thread([&load] {
-            try {
-                LoadDirectory();
-            } catch (...) {
-                load.error = std::current_exception();
-            }
-        });
-    } catch (const std::system_error&) {
-        // No thread: FinishLoadingDirectory loads.
-    }
-}
-
-void FinishLoadingDirectory() {
-    TEarlyLoad& load = EarlyLoad();
-    if (!load.thread.joinable()) return LoadDirectory();
-    load.thread.join();
-    if (load.error) std::rethrow_exception(std::exchange(load.error, nullptr));
-}
 
 void LoadDirectoryFromBytes(std::string_view bytes) {
     DirLineCount = 0;

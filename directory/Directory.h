@@ -47,14 +47,6 @@ void LoadDirectory();
 // The same from another file name (UTF-8), for tests and tools.
 void LoadDirectoryFrom(const std::string& fileName);
 
-// LoadDirectory on a second thread, begun at the program's start so that
-// the reading overlaps work that needs no directory; FinishLoadingDirectory
-// waits for it and raises what it raised. Nothing may touch the table in
-// between. Without a load begun (or when no thread could be made)
-// FinishLoadingDirectory is LoadDirectory.
-void StartLoadingDirectory();
-void FinishLoadingDirectory();
-
 // The same from any source of the file layer (FileLayer.h), for tests: an
 // EInOutError its Read raises in the middle of the load leaves DirLineCount
 // 0, as one at the open does.

@@ -197,29 +197,6 @@ TEST_F(LoadDirectoryTest, LoadDirectoryReadsTelTxtInTheCurrentDirectory) {
     EXPECT_EQ(Loaded(), std::vector<std::string>{"11-22-33 \xCA STREET 1 NAME N.N."});
 }
 
-TEST_F(LoadDirectoryTest, ALoadBegunEarlyGivesItsTableOrItsErrorWhenAwaited) {
-    TempDir dir;
-    const fs::path old = fs::current_path();
-    fs::current_path(dir.Path());
-    StartLoadingDirectory();
-    try {
-        FinishLoadingDirectory();
-        ADD_FAILURE() << "no error";
-    } catch (const EInOutError& e) {
-        EXPECT_EQ(e.Message(), "File not found");
-    }
-    EXPECT_EQ(DirLineCount, 0);
-    WriteFile(dir / "tel.txt", "11-22-33 \xCA STREET 1 NAME N.N.\r\n44-55-66 \xCA STREET 2 NAME M.M.\r\n");
-    StartLoadingDirectory();
-    FinishLoadingDirectory();
-    EXPECT_EQ(Loaded().size(), 2u);
-    // Nothing begun: the load takes place when awaited.
-    WriteFile(dir / "tel.txt", "77-88-99 \xCA STREET 3 NAME K.K.\r\n");
-    FinishLoadingDirectory();
-    fs::current_path(old);
-    EXPECT_EQ(Loaded(), std::vector<std::string>{"77-88-99 \xCA STREET 3 NAME K.K."});
-}
-
 TEST_F(LoadDirectoryTest, SlotsOutsideTheTableReadEmpty) {
     LoadDirectoryFromBytes("11-22-33 \xCA STREET 1 NAME N.N.");
     for (int32_t slot : {-1, 0, MaxDirLines + 1, 1 << 30}) {

@@ -6,14 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <utility>
 
 #ifdef _WIN32
 #include <windows.h>
-
-#include <exception>
-#include <system_error>
-#include <thread>
 
 #include "Controls.h"
 #include "Forms.h"
@@ -694,11 +689,7 @@ std::string WriteFormDescription(TForm* form, const std::string& formClass, cons
 }
 
 void ReadFormDescription(TForm* form, const std::string& formClass, std::string_view text) {
-    ReadFormDescription(form, formClass, ParseFormText(text));
-}
-
-void ReadFormDescription(TForm* form, const std::string& formClass, const TFormObject& desc) {
-    ReadComponentTree(form, formClass, desc, [](TComponent* child, TComponent* parent) {
+    ReadComponentText(form, formClass, text, [](TComponent* child, TComponent* parent) {
         auto* control = dynamic_cast<TControl*>(child);
         if (!control) return;  // dialogs and other components have no parent
         auto* container = dynamic_cast<TWinControl*>(parent);
@@ -720,52 +711,5 @@ std::string LoadFormResource(const wchar_t* resourceName) {
         throw EFormError("The form description " + name + " is missing from the program's resources");
     }
     return std::string(static_cast<const char*>(bytes), SizeofResource(module, res));
-}
-
-namespace {
-
-struct TPrefetch {
-    std::wstring name;
-    std::thread thread;
-    TFormObject tree;
-    std::exception_ptr error;
-    // A program that ends before taking it lets the parse finish first.
-    ~TPrefetch() {
-        if (thread.joinable()) thread.join();
-    }
-};
-
-TPrefetch& Prefetched() {
-    static TPrefetch prefetch;
-    return prefetch;
-}
-
-}  // namespace
-
-void PrefetchFormResource(const wchar_t* resourceName) {
-    TPrefetch& p = Prefetched();
-    if (p.thread.joinable()) p.thread.join();
-    p.name = resourceName;
-    p.tree = TFormObject{};
-    p.error = nullptr;
-    try {
-        p.thread = std::thread([&p] {
-            try {
-                p.tree = ParseFormText(LoadFormResource(p.name.c_str()));
-            } catch (...) {
-                p.error = std::current_exception();
-            }
-        });
-    } catch (const std::system_error&) {
-        // No thread: ParsedFormResource parses.
-    }
-}
-
-TFormObject ParsedFormResource(const wchar_t* resourceName) {
-    TPrefetch& p = Prefetched();
-    if (!p.thread.joinable() || p.name != resourceName) return ParseFormText(LoadFormResource(resourceName));
-    p.thread.join();
-    if (p.error) std::rethrow_exception(std::exchange(p.error, nullptr));
-    return std::move(p.tree);
 }
 #endif

@@ -85,18 +85,7 @@ std::string WriteFormDescription(TForm* form, const std::string& formClass, cons
 // of the object around them.
 void ReadFormDescription(TForm* form, const std::string& formClass, std::string_view text);
 
-// The same from a parsed description.
-void ReadFormDescription(TForm* form, const std::string& formClass, const TFormObject& desc);
-
 // The description stored as an RCDATA resource of the running exe under
 // `resourceName` (e.g. L"TFORM1"); a missing resource raises EFormError.
 std::string LoadFormResource(const wchar_t* resourceName);
-
-// That description read and parsed on a second thread, begun at the
-// program's start so that the parse overlaps work that needs no form.
-void PrefetchFormResource(const wchar_t* resourceName);
-// The description of `resourceName` parsed: the prefetched one when it was
-// begun (waiting for it, raising what its reading raised), else read and
-// parsed now.
-TFormObject ParsedFormResource(const wchar_t* resourceName);
 #endif

@@ -558,13 +558,5 @@ TEST(FormReaderWindows, AMissingResourceIsNamed) {
     } catch (const EFormError& e) {
         EXPECT_EQ(e.Message(), "The form description TNOSUCHFORM is missing from the program's resources");
     }
-    // Read on a thread of its own, the error comes when the description is taken.
-    PrefetchFormResource(L"TNOSUCHFORM");
-    try {
-        ParsedFormResource(L"TNOSUCHFORM");
-        ADD_FAILURE() << "no error";
-    } catch (const EFormError& e) {
-        EXPECT_EQ(e.Message(), "The form description TNOSUCHFORM is missing from the program's resources");
-    }
 }
 #endif
