@@ -45,7 +45,6 @@ TEST(PaneCapacity, HoldsTheLargestSearchResultWithRoomToSpare) {
 }  // namespace
 
 #ifdef _WIN32
-#include <atomic>
 
 #include "vcl/Dialogs.h"
 #include "vcl/Win1251.h"

@@ -175,6 +175,20 @@ protected:
         return {form->Edit1->Text(), form->Edit2->Text(), form->Edit3->Text(), form->Edit4->Text()};
     }
 
+    // What a failed load leaves: one box, `text` with the title, the error
+    // icon and OK alone, shown before the window; the placement and the
+    // history cursor were set before the loader failed.
+    void ExpectTheLoadErrorBoxBeforeTheWindow(const std::string& text) {
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, text);
+        EXPECT_EQ(boxes[0].caption, kTitle);
+        EXPECT_EQ(boxes[0].flags & MB_ICONMASK, UINT(MB_ICONERROR));
+        EXPECT_EQ(boxes[0].flags & MB_TYPEMASK, UINT(MB_OK));
+        EXPECT_FALSE(boxes[0].windowVisible);
+        EXPECT_EQ(form->Left(), 186);
+        EXPECT_EQ(form->HistoryPos, 10);
+    }
+
     TForm1* form = nullptr;
     fs::path work;
     std::vector<TBox> boxes;
@@ -211,16 +225,8 @@ TEST_F(MainWindow, IsCentredOnTheFullDisplayOrPutAtOne) {
 
 TEST_F(MainWindow, MissingDirectoryIsReportedBeforeTheWindowWhichStillOpens) {
     Create();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "File not found.");
-    EXPECT_EQ(boxes[0].caption, kTitle);
-    EXPECT_EQ(boxes[0].flags & MB_ICONMASK, UINT(MB_ICONERROR));
-    EXPECT_EQ(boxes[0].flags & MB_TYPEMASK, UINT(MB_OK));
-    EXPECT_FALSE(boxes[0].windowVisible);
-    // Placement and history cursor were set before the loader failed.
-    EXPECT_EQ(form->Left(), 186);
+    ASSERT_NO_FATAL_FAILURE(ExpectTheLoadErrorBoxBeforeTheWindow("File not found."));
     EXPECT_EQ(form->Top(), 177);
-    EXPECT_EQ(form->HistoryPos, 10);
 
     form->ShowForm();
     Pump();
@@ -552,14 +558,8 @@ TEST_F(MainWindow, ADirectoryLargerThanTheTableIsReportedAtTheWindowWhichStillOp
         out << bytes;
     }
     Create();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, cp(L"Загружены только первые 200 000 записей справочника."));
-    EXPECT_EQ(boxes[0].caption, kTitle);
-    EXPECT_EQ(boxes[0].flags & MB_ICONMASK, UINT(MB_ICONERROR));
-    EXPECT_EQ(boxes[0].flags & MB_TYPEMASK, UINT(MB_OK));
-    EXPECT_FALSE(boxes[0].windowVisible);
-    EXPECT_EQ(form->Left(), 186);
-    EXPECT_EQ(form->HistoryPos, 10);
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectTheLoadErrorBoxBeforeTheWindow(cp(L"Загружены только первые 200 000 записей справочника.")));
 
     form->ShowForm();
     Pump();
@@ -580,14 +580,7 @@ TEST_F(MainWindow, AReadErrorInTheMiddleOfTheDirectoryIsReportedAndLeavesItEmpty
     };
     Create();
     kvdir::OpenSource = kvdir::OpenFile;
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "I/O error " + std::to_string(ReadFaultCode) + ".");
-    EXPECT_EQ(boxes[0].caption, kTitle);
-    EXPECT_EQ(boxes[0].flags & MB_ICONMASK, UINT(MB_ICONERROR));
-    EXPECT_EQ(boxes[0].flags & MB_TYPEMASK, UINT(MB_OK));
-    EXPECT_FALSE(boxes[0].windowVisible);
-    EXPECT_EQ(form->Left(), 186);
-    EXPECT_EQ(form->HistoryPos, 10);
+    ASSERT_NO_FATAL_FAILURE(ExpectTheLoadErrorBoxBeforeTheWindow("I/O error " + std::to_string(ReadFaultCode) + "."));
     EXPECT_EQ(DirLineCount, 0);
 
     form->ShowForm();

@@ -14,13 +14,13 @@ constexpr WORD kRussian = 0x0419;
 struct State {
     HHOOK queue = nullptr;  // WH_GETMESSAGE: characters and the switch keys
     std::vector<HWND> fields;
-    std::vector<HWND> watched;  // the fields and their top-level windows
     russian_layout::Switch toggle;
 } state;
 
-// The window procedures the watched windows had before. Kept apart from the
-// state: a window whose procedure another was put over after ours keeps
-// ours, and it must still find its own.
+// The watched windows (the fields and their top-level windows) and the
+// procedures they had before. Kept apart from the state: a window whose
+// procedure another was put over after ours keeps ours when the emulation
+// stops, and it must still find its own.
 std::map<HWND, WNDPROC>& Earlier() {
     static std::map<HWND, WNDPROC> procs;
     return procs;
@@ -73,7 +73,7 @@ LRESULT CALLBACK QueueHook(int code, WPARAM removal, LPARAM lParam) {
 // The language change notification goes to the active window and on to its
 // children. It is watched for by the windows' own procedures: a hook on the
 // messages sent in the thread would make every message sent in the program
-// many times dearer (under Wine, 60 µs instead of 3).
+// many times dearer (under Wine, 80 µs instead of about 1).
 LRESULT CALLBACK Watch(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     const auto it = Earlier().find(wnd);
     const WNDPROC earlier = it == Earlier().end() ? DefWindowProcW : it->second;
@@ -86,27 +86,30 @@ LRESULT CALLBACK Watch(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void StartWatching(HWND wnd) {
-    if (!IsWindow(wnd) || std::find(state.watched.begin(), state.watched.end(), wnd) != state.watched.end()) return;
-    if (GetWindowLongPtrW(wnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&Watch)) return;
-    state.watched.push_back(wnd);
+    if (!IsWindow(wnd) || Earlier().count(wnd)) return;
     Earlier()[wnd] =
         reinterpret_cast<WNDPROC>(SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Watch)));
 }
 
-void StopWatching(HWND wnd) {
-    const auto it = Earlier().find(wnd);
-    if (it == Earlier().end() || !IsWindow(wnd)) return;
-    // Only while ours is on top; under another, it stays and passes everything on.
-    if (GetWindowLongPtrW(wnd, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&Watch)) return;
-    SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second));
-    Earlier().erase(it);
+// Gives each watched window its own procedure back, while ours is on top;
+// under another, ours stays and passes everything on.
+void StopWatching() {
+    for (auto it = Earlier().begin(); it != Earlier().end();) {
+        if (IsWindow(it->first) &&
+            GetWindowLongPtrW(it->first, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&Watch)) {
+            ++it;
+            continue;
+        }
+        if (IsWindow(it->first)) SetWindowLongPtrW(it->first, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second));
+        it = Earlier().erase(it);
+    }
 }
 
 }  // namespace
 
 void Stop() {
     if (state.queue) UnhookWindowsHookEx(state.queue);
-    for (HWND w : state.watched) StopWatching(w);
+    StopWatching();
     state = State{};
 }
 

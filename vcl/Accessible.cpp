@@ -18,9 +18,9 @@ namespace {
 // not with the program: they would delay its start. Once LresultFromObject
 // has handed out an object, the three are in the process, so the calls that
 // readers make into it find them.
-#define KV_OLEACC(name) SystemFunction<decltype(&name)>(L"oleacc.dll", #name)
-#define KV_OLE32(name) SystemFunction<decltype(&name)>(L"ole32.dll", #name)
-#define KV_OLEAUT32(name) SystemFunction<decltype(&name)>(L"oleaut32.dll", #name)
+#define KV_OLEACC(name) KV_SYSTEM_FUNCTION(L"oleacc.dll", name)
+#define KV_OLE32(name) KV_SYSTEM_FUNCTION(L"ole32.dll", name)
+#define KV_OLEAUT32(name) KV_SYSTEM_FUNCTION(L"oleaut32.dll", name)
 
 // As the library's VariantInit: an empty value.
 void EmptyVariant(VARIANT* v) { v->vt = VT_EMPTY; }

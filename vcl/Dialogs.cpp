@@ -16,7 +16,7 @@ namespace {
 
 const wchar_t kDialogs[] = L"comdlg32.dll";
 
-DWORD LastDialogError() { return SystemFunction<decltype(&CommDlgExtendedError)>(kDialogs, "CommDlgExtendedError")(); }
+DWORD LastDialogError() { return KV_SYSTEM_FUNCTION(kDialogs, CommDlgExtendedError)(); }
 
 HWND DialogOwner() {
     if (TForm* f = Screen->ActiveForm(); f && f->HandleAllocated()) return f->Handle();
@@ -67,7 +67,7 @@ bool TSaveDialog::Execute() {
     ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
     ofn.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
     ofn.Flags = Flags();
-    const auto getSaveFileName = SystemFunction<decltype(&GetSaveFileNameW)>(kDialogs, "GetSaveFileNameW");
+    const auto getSaveFileName = KV_SYSTEM_FUNCTION(kDialogs, GetSaveFileNameW);
     BOOL ok = getSaveFileName(&ofn);
     if (!ok && LastDialogError() == FNERR_INVALIDFILENAME) {
         // A remembered name the dialog refuses: start again without it.
@@ -133,7 +133,7 @@ bool TPrintDialog::Execute() {
     pd.nFromPage = pd.nToPage = pd.nMinPage = pd.nMaxPage = 1;
     OfferPrinter(pd, printer_);
 
-    const auto printDlg = SystemFunction<decltype(&PrintDlgW)>(kDialogs, "PrintDlgW");
+    const auto printDlg = KV_SYSTEM_FUNCTION(kDialogs, PrintDlgW);
     const BOOL ok = printDlg(&pd);
     const DWORD error = ok ? 0 : LastDialogError();
     if (ok) {

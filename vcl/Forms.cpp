@@ -14,7 +14,7 @@ namespace {
 // False when the system has none: the form then shows no hints.
 bool LoadCommonControls() {
     try {
-        static const auto init = SystemFunction<decltype(&InitCommonControlsEx)>(L"comctl32.dll", "InitCommonControlsEx");
+        static const auto init = KV_SYSTEM_FUNCTION(L"comctl32.dll", InitCommonControlsEx);
         INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
         return init(&icc) != FALSE;
     } catch (const ESystemLibrary&) {

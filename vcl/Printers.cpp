@@ -131,7 +131,7 @@ namespace {
 const wchar_t kSpooler[] = L"winspool.drv";
 
 // The spooler's functions, loaded with it on first use.
-#define KV_SPOOLER(name) SystemFunction<decltype(&name)>(kSpooler, #name)
+#define KV_SPOOLER(name) KV_SYSTEM_FUNCTION(kSpooler, name)
 
 const wchar_t kJobTitle[] = L"\u041a\u0432\u0430\u0440\u043d\u0438\u0441";  // the application title
 

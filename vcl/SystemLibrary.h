@@ -27,5 +27,9 @@ F SystemFunction(const wchar_t* library, const char* function) {
     return reinterpret_cast<F>(reinterpret_cast<void (*)()>(SystemFunctionAddress(library, function)));
 }
 
+// The same for a function named as the platform's header declares it:
+// KV_SYSTEM_FUNCTION(L"comdlg32.dll", GetSaveFileNameW)(&ofn).
+#define KV_SYSTEM_FUNCTION(library, name) SystemFunction<decltype(&name)>(library, #name)
+
 // The full path of `library` in the system folder.
 std::wstring SystemLibraryPath(const wchar_t* library);
