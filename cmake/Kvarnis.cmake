@@ -15,6 +15,13 @@ function(kv_test name)
          "WINEDLLOVERRIDES=mscoree,mshtml=")
   endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+  if(KV_WIN32)
+    # Under Wine a program that crashes (a stack overflow, say) may still end
+    # with exit code 0, so a test passes only when the test program says so
+    # at its end, and fails on any failed case.
+    set_tests_properties(${name} PROPERTIES PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] [0-9]+ test"
+                                            FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
+  endif()
   if(T_GUI)
     # Windows on one display share its focus and its pointer: one at a time.
     set_tests_properties(${name} PROPERTIES LABELS gui RESOURCE_LOCK x11_display)
