@@ -3,8 +3,11 @@
 
 #include "Unit1.h"
 #include "vcl/FontSubst.h"
+#include "vcl/SystemLibrary.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // Before anything can make the system load a library for us.
+    SearchSystemFolderOnly();
     Application->Initialize();
     // Before the form: its command buttons' fonts are made as it is read.
     InstallSymbolFontStandIn();

@@ -23,3 +23,11 @@ FARPROC SystemFunctionAddress(const wchar_t* library, const char* function) {
         throw ESystemLibrary("The system library " + WideToWin1251(library) + " has no function " + function);
     return address;
 }
+
+bool SearchSystemFolderOnly() {
+    try {
+        return KV_SYSTEM_FUNCTION(L"kernel32.dll", SetDefaultDllDirectories)(LOAD_LIBRARY_SEARCH_SYSTEM32) != 0;
+    } catch (const ESystemLibrary&) {
+        return false;
+    }
+}

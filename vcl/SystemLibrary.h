@@ -33,3 +33,11 @@ F SystemFunction(const wchar_t* library, const char* function) {
 
 // The full path of `library` in the system folder.
 std::wstring SystemLibraryPath(const wchar_t* library);
+
+// From now on the libraries that the system loads on the program's behalf
+// (those a dialog brings in) come from the system folder only, never from
+// the program's or the current folder, where anyone may have put a file of
+// that name. A load that names its folders itself (LoadLibraryExW with
+// search flags) still searches those. False where the system lacks the call
+// (Windows 7 without its update of 2011) and the search stays as it was.
+bool SearchSystemFolderOnly();
