@@ -19,6 +19,7 @@
 #include "vcl/FormReader.h"
 #include "vcl/Memo.h"
 #include "vcl/Win1251.h"
+#include "vcl/testdata/actions/TestProcess.h"
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -235,6 +236,38 @@ TEST_F(MainWindow, MissingDirectoryIsReportedBeforeTheWindowWhichStillOpens) {
     Search("45", "", "", "");
     EXPECT_EQ(form->Memo1->Lines->Count(), 0);
     EXPECT_EQ(boxes.size(), 1u);  // an empty directory reports nothing more
+}
+
+// A tel.txt that is not a plain file: a link to a device would be read for
+// ever (no window, a processor busy), a pipe would give an empty directory
+// without a word. Each is refused before it is read.
+TEST_F(MainWindow, ADirectoryThatIsNotAPlainFileIsRefusedAndTheWindowOpensEmpty) {
+    const std::string unixDir = "/tmp/" + testproc::UniqueName("kvarnis-unit1-special");
+    struct Case {
+        const char* name;
+        const char* make;  // run in the folder
+    };
+    const Case cases[] = {{"a named pipe", "mkfifo tel.txt"},
+                          {"a folder", "mkdir tel.txt"},
+                          {"a link to /dev/zero", "ln -s /dev/zero tel.txt"}};  // last: unchecked it never ends
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(testproc::RunUnix("rm -rf " + unixDir + " && mkdir " + unixDir + " && cd " + unixDir + " && " + c.make), 0);
+        fs::current_path(testproc::WindowsPath(unixDir));
+        boxes.clear();
+        Create();
+        ASSERT_NO_FATAL_FAILURE(ExpectTheLoadErrorBoxBeforeTheWindow("File access denied."));
+        form->ShowForm();
+        Pump();
+        EXPECT_TRUE(IsWindowVisible(form->Handle()));
+        EXPECT_EQ(DirLineCount, 0);
+        Search("45", "", "", "");
+        EXPECT_EQ(form->Memo1->Lines->Count(), 0);
+        delete form;
+        form = nullptr;
+        fs::current_path(work);
+    }
+    testproc::RunUnix("rm -rf " + unixDir);
 }
 
 TEST_F(MainWindow, LoadsTheDirectoryOfTheCurrentFolder) {

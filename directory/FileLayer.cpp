@@ -51,6 +51,12 @@ TReadFile::TReadFile(const std::string& utf8Name) {
     HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) RaiseIoError(int(GetLastError()));
+    // Only a plain file holds a directory: a device never ends (a link to
+    // /dev/zero would be read for ever) and a pipe has no file to read.
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        RaiseIoError(ERROR_ACCESS_DENIED);
+    }
     handle_ = h;
     open_ = true;
 }

@@ -25,7 +25,9 @@ public:
 
 class TReadFile final : public TByteSource {
 public:
-    // Opens for reading; raises EInOutError on failure.
+    // Opens for reading; raises EInOutError on failure. On Windows a name
+    // that is not a plain file (a device, a pipe) is refused as access
+    // denied.
     explicit TReadFile(const std::string& utf8Name);
     ~TReadFile() override;  // closes quietly if Close was not called
     TReadFile(const TReadFile&) = delete;

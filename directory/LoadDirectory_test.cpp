@@ -14,6 +14,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "../vcl/testdata/actions/TestProcess.h"
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -296,6 +298,33 @@ TEST_F(LoadDirectoryTest, FileLockedByAnotherHandleGivesTheSystemErrorNumber) {
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     ExpectIoError((dir / "tel.txt").string(), "I/O error 32", ERROR_SHARING_VIOLATION);
     CloseHandle(h);
+}
+
+// A tel.txt that is not a plain file is refused before anything is read: a
+// device is never at its end (a link to /dev/zero would be read for ever)
+// and a pipe holds no directory.
+TEST_F(LoadDirectoryTest, ANameThatIsNotAPlainFileIsAccessDeniedBeforeAnythingIsRead) {
+    const std::string unixDir = "/tmp/" + testproc::UniqueName("kvdir-special");
+    ASSERT_EQ(testproc::RunUnix("mkdir " + unixDir + " && ln -s /dev/zero " + unixDir + "/zero.txt && mkfifo " +
+                                unixDir + "/fifo.txt"),
+              0);
+    struct Case {
+        const char* name;
+        std::string unixPath;
+    };
+    const Case cases[] = {
+        {"a named pipe", unixDir + "/fifo.txt"},
+        {"a device", "/dev/null"},
+        {"a link to /dev/zero", unixDir + "/zero.txt"},  // last: without the check it never ends
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadDirectoryFromBytes("11-22-33 \xCA STREET 1 NAME N.N.");  // an earlier table is ignored
+        std::string path;
+        for (wchar_t ch : testproc::WindowsPath(c.unixPath)) path += static_cast<char>(ch);
+        ExpectIoError(path, "File access denied", ERROR_ACCESS_DENIED);
+    }
+    testproc::RunUnix("rm -r " + unixDir);
 }
 #else
 TEST_F(LoadDirectoryTest, UnreadableFileIsAccessDenied) {
