@@ -8,20 +8,27 @@
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Before anything can make the system load a library for us.
     SearchSystemFolderOnly();
+    // Without a display the window cannot exist, and no error box either.
+    if (!DisplayAvailable()) {
+        WriteErrorOutput("kvarnis: there is no display to show the window on"
+                         " (under Wine: is DISPLAY set and its X server running?)\n");
+        return 1;
+    }
     Application->Initialize();
     // Before the form: its command buttons' fonts are made as it is read.
     InstallSymbolFontStandIn();
     Application->SetTitle("\xCA\xE2\xE0\xF0\xED\xE8\xF1");  // Кварнис
     try {
         Application->CreateForm(Form1);
+        // The window first: the application's own (taskbar) window, which
+        // the message loop shows, costs as much again to map under Wine.
+        Form1->ShowForm();
     } catch (...) {
-        // Without its layout the window cannot exist: say why and stop.
+        // Without its layout or its window the program cannot run: say why
+        // and stop.
         Application->HandleException(nullptr);
         return 1;
     }
-    // The window first: the application's own (taskbar) window, which the
-    // message loop shows, costs as much again to map under Wine.
-    Form1->ShowForm();
     Application->Run();
     return 0;
 }

@@ -560,3 +560,17 @@ void PublishForm(TClassInfo& info) {
 const TClassRegistration kFormClass{"TForm", "TWinControl", CreateComponent<TForm>, PublishForm};
 
 }  // namespace
+
+bool DisplayAvailable() {
+    HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    if (!probe) return false;
+    DestroyWindow(probe);
+    return true;
+}
+
+void WriteErrorOutput(const std::string& text) {
+    HANDLE out = GetStdHandle(STD_ERROR_HANDLE);
+    if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}

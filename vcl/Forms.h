@@ -197,6 +197,13 @@ private:
 extern TApplication* Application;
 extern TScreen* Screen;
 
+// Whether a window can be made at all: under Wine without an X display to
+// show it on, none can.
+bool DisplayAvailable();
+// Writes `text` (Windows-1251) to the process's error output, where it has
+// one (a program started from a terminal, or with its errors redirected).
+void WriteErrorOutput(const std::string& text);
+
 // Runs `action`, handing any exception that escapes to the application's
 // error box. Every event dispatch from a window procedure goes through it.
 template <class F>
