@@ -5,6 +5,7 @@
 size_t PaneCapacity() { return TMemoModel::Capacity; }
 
 #ifdef _WIN32
+#include <cwchar>
 #include <optional>
 
 #include "vcl/FileStream.h"
@@ -32,25 +33,100 @@ std::wstring FolderOf(const std::wstring& path) {
 
 EFCreateError CreateError(const std::wstring& fileName) { return EFCreateError("Cannot create file ", fileName); }
 
-}  // namespace
+std::wstring TempFolder() {
+    wchar_t path[MAX_PATH + 1] = {};
+    const DWORD n = GetTempPathW(MAX_PATH + 1, path);
+    return n > 0 && n <= MAX_PATH ? std::wstring(path, n) : std::wstring();
+}
 
-std::wstring StartFolder() { return StartFolderRef(); }
+// Copies what is left to read of `from` into `to`.
+void CopyRest(TFileStream& from, TFileStream& to) {
+    std::string piece(size_t(1) << 20, '\0');
+    while (const size_t got = from.Read(piece.data(), piece.size())) to.Write(std::string_view(piece.data(), got));
+}
 
-void SaveTextToFile(const std::wstring& fileName, std::string_view text) {
-    // A name that is a folder can never be replaced by a file.
-    const DWORD targetAttributes = GetFileAttributesW(fileName.c_str());
-    if (targetAttributes != INVALID_FILE_ATTRIBUTES) {
-        if (targetAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
-            throw CreateError(fileName);
+// A copy of a file's old text, kept while the file is written anew, open to
+// the user alone. It lies in the user's temporary folder, which no other
+// user reads, or beside the file where that folder cannot take it.
+class TOldText {
+public:
+    TOldText(TFileStream& target, const std::wstring& fileName) {
+        const std::string security = UserOnlySecurity();
+        for (const std::wstring& folder : {TempFolder(), FolderOf(fileName)}) {
+            if (folder.empty()) continue;
+            if (std::optional<TFileStream> copy = TryCopy(target, folder, security)) {
+                copy_.emplace(std::move(*copy));
+                return;
+            }
+        }
+        throw CreateError(fileName);
+    }
+    TOldText(const TOldText&) = delete;
+    TOldText& operator=(const TOldText&) = delete;
+    ~TOldText() {
+        if (copy_ && !keep_ && !copy_->Discard()) DeleteFileW(path_.c_str());
     }
 
-    // The new text goes into a file of its own beside the target, so the old
-    // file stays whole until the new one is complete.
+    const std::wstring& Path() const { return path_; }
+
+    // Writes the old text back into `target`; false when that fails too, and
+    // then the copy stays where it is.
+    bool PutBack(TFileStream& target) {
+        try {
+            copy_->Rewind();
+            target.Rewind();
+            CopyRest(*copy_, target);
+            target.Truncate();
+            target.Commit();
+            return true;
+        } catch (const Exception&) {
+            keep_ = true;
+            copy_->Close();
+            return false;
+        }
+    }
+
+private:
+    std::optional<TFileStream> TryCopy(TFileStream& target, const std::wstring& folder, const std::string& security) {
+        std::wstring base = folder;
+        if (base.back() != L'\\' && base.back() != L'/') base += L'\\';
+        // A name of its own, in the pattern of the platform's temporary files.
+        for (unsigned attempt = 0; attempt < 100; ++attempt) {
+            wchar_t name[16];
+            swprintf(name, 16, L"kv%04X.tmp", (GetTickCount() + GetCurrentProcessId() * 7 + attempt) & 0xFFFF);
+            const std::wstring path = base + name;
+            TFileStream copy = TFileStream::CreateNew(path, security);
+            if (!copy.Valid()) {
+                if (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS) continue;
+                return std::nullopt;
+            }
+            try {
+                target.Rewind();
+                CopyRest(target, copy);
+                copy.Flush();
+            } catch (const Exception&) {
+                if (!copy.Discard()) DeleteFileW(path.c_str());
+                return std::nullopt;
+            }
+            path_ = path;
+            return copy;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<TFileStream> copy_;
+    std::wstring path_;
+    bool keep_ = false;
+};
+
+// A new name: the text goes into a file of its own beside it, which takes
+// the name when it is whole. False when a file of that name has come in the
+// meantime (nothing is then written).
+bool SaveAsNewFile(const std::wstring& fileName, std::string_view text) {
     wchar_t temp[MAX_PATH + 16] = {};
     const std::wstring folder = FolderOf(fileName);
     if (folder.size() > MAX_PATH - 14 || !GetTempFileNameW(folder.c_str(), L"kv", 0, temp))
         throw CreateError(fileName);
-
     bool placed = false;
     try {
         {
@@ -59,13 +135,55 @@ void SaveTextToFile(const std::wstring& fileName, std::string_view text) {
             file.Write(text);
             file.Commit();
         }
-        if (!MoveFileExW(temp, fileName.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        if (!MoveFileExW(temp, fileName.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+                DeleteFileW(temp);
+                return false;
+            }
             throw CreateError(fileName);
+        }
         placed = true;
     } catch (...) {
         if (!placed) DeleteFileW(temp);
         throw;
     }
+    return true;
+}
+
+// An existing file is written in place, so that it stays the file it was:
+// its owner, its rights, its other names and the link it is reached by. The
+// old text is kept aside first and put back when writing fails.
+void SaveOverFile(const std::wstring& fileName, std::string_view text) {
+    TFileStream target = TFileStream::OpenReadWrite(fileName);
+    if (!target.Valid() || !target.IsDiskFile()) throw CreateError(fileName);
+    TOldText old(target, fileName);
+    try {
+        target.Rewind();
+        target.Write(text);
+        target.Truncate();
+        target.Commit();
+    } catch (const EWriteError&) {
+        if (!old.PutBack(target))
+            throw EFileNameError("Stream write error; the old text is kept in ", old.Path());
+        throw;
+    }
+}
+
+}  // namespace
+
+std::wstring StartFolder() { return StartFolderRef(); }
+
+void SaveTextToFile(const std::wstring& fileName, std::string_view text) {
+    // A folder can never take a file's text; a read-only file is refused
+    // whoever may write it.
+    const DWORD attributes = GetFileAttributesW(fileName.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+        throw CreateError(fileName);
+    // A name that shows no attributes may still be taken (under Wine a
+    // device or a pipe shows none); moving a new file there then fails.
+    if (attributes == INVALID_FILE_ATTRIBUTES && SaveAsNewFile(fileName, text)) return;
+    SaveOverFile(fileName, text);
 }
 
 std::string ReadReferenceText(const std::wstring& folder, const std::string& bareName, size_t capacity) {

@@ -256,6 +256,7 @@ public:
     }
     bool Ok() const { return ok_; }
     std::wstring Path() const { return testproc::WindowsPath(unix_); }
+    const std::string& Unix() const { return unix_; }
 
 private:
     std::string unix_;
@@ -283,6 +284,211 @@ TEST(SaveText, AReadOnlyFolderCannotBeCreatedIn) {
     }
     EXPECT_EQ(testproc::ReadFile(disk.Path() + L"\\old.txt"), "old\r\n");
     EXPECT_EQ(NamesIn(disk.Path()), std::vector<std::wstring>{L"old.txt"});
+}
+
+// ------------------------------------------- saving over an existing file
+
+// A folder of /tmp, named both ways: the Unix side sets what Win32 cannot
+// (modes, owners, links) and reads it back.
+class UnixFolder {
+public:
+    explicit UnixFolder(const char* mode = "755") : unix_("/tmp/" + testproc::UniqueName("kv-save")) {
+        testproc::RunUnix(std::string("mkdir -m ") + mode + " " + unix_);
+    }
+    ~UnixFolder() { testproc::RunUnix("rm -rf " + unix_); }
+    UnixFolder(const UnixFolder&) = delete;
+    UnixFolder& operator=(const UnixFolder&) = delete;
+
+    const std::string& Unix() const { return unix_; }
+    std::wstring Path() const { return testproc::WindowsPath(unix_); }
+    std::wstring operator/(const std::string& name) const { return testproc::WindowsPath(unix_ + "/" + name); }
+    // Runs `command` in the folder; true when it succeeded.
+    bool Run(const std::string& command) const { return testproc::RunUnix("cd " + unix_ + " && " + command) == 0; }
+    // What the file system says of `name`: rights, owner, number of names,
+    // kind ("600 0 1 regular file"), not following a link.
+    std::string Stat(const std::string& name) const {
+        const std::string out = unix_ + ".stat";
+        testproc::RunUnix("stat -c '%a %u %h %F' " + unix_ + "/" + name + " > " + out);
+        std::string text = testproc::ReadFile(testproc::WindowsPath(out));
+        DeleteFileW(testproc::WindowsPath(out).c_str());
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        return text;
+    }
+    std::vector<std::wstring> Names() const { return NamesIn(Path()); }
+
+private:
+    std::string unix_;
+};
+
+// Points the user's temporary folder at one of the test's own while it
+// lives, so that what a save keeps there can be seen.
+class OwnTempFolder {
+public:
+    explicit OwnTempFolder(const std::wstring& folder) {
+        wchar_t old[MAX_PATH] = {};
+        had_ = GetEnvironmentVariableW(L"TMP", old, MAX_PATH) > 0;
+        old_ = old;
+        SetEnvironmentVariableW(L"TMP", folder.c_str());
+    }
+    ~OwnTempFolder() { SetEnvironmentVariableW(L"TMP", had_ ? old_.c_str() : nullptr); }
+
+private:
+    bool had_ = false;
+    std::wstring old_;
+};
+
+const std::string kOld = "the old text, longer than the new one\r\n";
+const std::string kNew = "2233445 \xc8\xc2\xc0\xcd\xce\xc2\r\n";
+
+TEST(SaveText, AnExistingFileIsWrittenInPlaceAndKeepsItsRightsOwnerAndNames) {
+    struct Case {
+        const char* name;
+        const char* prepare;  // run in the folder, which holds old.txt with the old text
+        const char* saved;    // the name saved to
+        std::vector<std::pair<const char*, const char*>> stats;  // name, what Stat says afterwards
+        std::vector<const char*> withNewText;
+    };
+    const Case cases[] = {
+        {"a private file", "chmod 600 old.txt", "old.txt", {{"old.txt", "600 0 1 regular file"}}, {"old.txt"}},
+        {"another user's file", "chown 65533:65533 old.txt && chmod 640 old.txt", "old.txt",
+         {{"old.txt", "640 65533 1 regular file"}}, {"old.txt"}},
+        {"a symbolic link", "chmod 600 old.txt && ln -s old.txt link.txt", "link.txt",
+         {{"link.txt", "777 0 1 symbolic link"}, {"old.txt", "600 0 1 regular file"}}, {"link.txt", "old.txt"}},
+        {"a file with a second name", "chmod 644 old.txt && ln old.txt second.txt", "old.txt",
+         {{"old.txt", "644 0 2 regular file"}, {"second.txt", "644 0 2 regular file"}}, {"old.txt", "second.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnixFolder dir, temp;
+        OwnTempFolder useTemp(temp.Path());
+        ASSERT_TRUE(testproc::WriteFile(dir / "old.txt", kOld));
+        ASSERT_TRUE(dir.Run(c.prepare));
+        const std::vector<std::wstring> before = dir.Names();
+        SaveTextToFile(dir / c.saved, kNew);
+        for (const auto& [name, stat] : c.stats) EXPECT_EQ(dir.Stat(name), stat) << name;
+        for (const char* name : c.withNewText) EXPECT_EQ(testproc::ReadFile(dir / name), kNew) << name;
+        EXPECT_EQ(dir.Names(), before) << "a file was left or lost";
+        EXPECT_TRUE(temp.Names().empty()) << "the copy of the old text was left";
+    }
+}
+
+// Without the user's temporary folder the copy of the old text lies beside
+// the file; a write that fails half-way (a full device) puts it back, and no
+// copy is left either way.
+TEST(SaveText, AWriteThatFailsHalfWayPutsTheOldTextBackIntoTheSameFile) {
+    const std::string old = Bytes(2000, 'A');
+    Mounted disk("size=64k", false, [&](const std::wstring& p) { testproc::WriteFile(p + L"\\old.txt", old); });
+    if (!disk.Ok()) GTEST_SKIP() << "cannot mount a small file system here";
+    ASSERT_EQ(testproc::RunUnix("cd " + disk.Unix() + " && chmod 600 old.txt && ln old.txt second.txt"), 0);
+    UnixFolder temp;
+    struct Case {
+        const char* name;
+        std::wstring temp;
+    };
+    const Case cases[] = {{"the copy in the temporary folder", temp.Path()},
+                          {"the copy beside the file", temp / "missing"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnTempFolder useTemp(c.temp);
+        const std::wstring file = disk.Path() + L"\\old.txt";
+        EXPECT_EQ(MessageOf<EWriteError>([&] { SaveTextToFile(file, Bytes(1 << 20, 'a')); }), "Stream write error");
+        // (Compared whole, not printed: a failure would print a megabyte.)
+        EXPECT_TRUE(testproc::ReadFile(file) == old) << "the old text is gone";
+        EXPECT_TRUE(testproc::ReadFile(disk.Path() + L"\\second.txt") == old) << "the file lost its second name";
+        EXPECT_EQ(NamesIn(disk.Path()), (std::vector<std::wstring>{L"old.txt", L"second.txt"}));
+        EXPECT_TRUE(temp.Names().empty());
+    }
+    const std::string stat = "stat -c '%a %h' " + disk.Unix() + "/old.txt | grep -qx '600 2'";
+    EXPECT_EQ(testproc::RunUnix(stat), 0) << "the file's rights or names changed";
+}
+
+// A name that is no plain file takes no text: a pipe would hold the save
+// until someone reads it, a device swallows it.
+TEST(SaveText, ANameThatIsAPipeOrADeviceIsNotWritten) {
+    UnixFolder dir;
+    ASSERT_TRUE(dir.Run("mkfifo pipe.txt && ln -s /dev/null null.txt"));
+    for (const char* name : {"pipe.txt", "null.txt"}) {
+        EXPECT_EQ(MessageOf<EFCreateError>([&] { SaveTextToFile(dir / name, kNew); }),
+                  "Cannot create file " + Win1251Of(dir / name))
+            << name;
+    }
+    EXPECT_EQ(dir.Stat("pipe.txt"), "644 0 1 fifo");
+    EXPECT_EQ(dir.Stat("null.txt"), "777 0 1 symbolic link");
+    EXPECT_EQ(dir.Names(), (std::vector<std::wstring>{L"null.txt", L"pipe.txt"}));
+}
+
+// ------------------------------------------------ saving as another user
+
+// The rights cases need a user whom the file system's rights bind (root's
+// bind nothing): the test runs its cases in a second run of itself as the
+// user nobody (65534), in a prefix of its own, over files of a third user
+// (65533). The folder they share is given to that run in KV_RIGHTS_DIR.
+//   group/   2775, group nogroup: other.txt of the third user, 644
+//   locked/  555: mine.txt of nobody, 644
+const char kRightsDir[] = "KV_RIGHTS_DIR";
+const char kRightsCases[] = "AsAnotherUser.*";
+
+TEST(SaveText, TheUsersRightToWriteTheFileDecidesWhateverTheFolderAllows) {
+    if (testproc::RunUnix("[ $(id -u) = 0 ] && command -v setpriv") != 0)
+        GTEST_SKIP() << "needs root and setpriv to act as another user";
+    UnixFolder dir;
+    const std::string prepare =
+        "mkdir -m 2775 group && chgrp 65534 group && printf 'other text' > group/other.txt && "
+        "chown 65533:65534 group/other.txt && chmod 644 group/other.txt && "
+        "mkdir locked && printf 'mine' > locked/mine.txt && chown 65534:65534 locked/mine.txt && "
+        "chmod 644 locked/mine.txt && chmod 555 locked && "
+        "mkdir home && chown 65534:65534 home";
+    ASSERT_TRUE(dir.Run(prepare));
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    ASSERT_TRUE(CopyFileW(self, (dir / "test.exe").c_str(), FALSE));
+    const std::string home = dir.Unix() + "/home";
+    std::string folder;
+    for (wchar_t ch : dir.Path()) folder += static_cast<char>(ch);
+    const int status = testproc::RunSelf(
+        kRightsCases,
+        {{"HOME", home}, {"USER", "nobody"}, {"WINEPREFIX", home + "/prefix"}, {"WINEDEBUG", "-all"},
+         {"WINEDLLOVERRIDES", "mscoree,mshtml="}, {kRightsDir, folder}},
+        "setpriv --reuid=65534 --regid=65534 --clear-groups", dir / "test.exe");
+    testproc::RunUnix("WINEPREFIX=" + home + "/prefix setpriv --reuid=65534 --regid=65534 --clear-groups wineserver -k");
+    EXPECT_EQ(status, 0) << "the cases as another user failed";
+    // What only the file system tells: whose each file is now.
+    EXPECT_EQ(dir.Stat("group/other.txt"), "644 65533 1 regular file");
+    EXPECT_EQ(dir.Stat("locked/mine.txt"), "644 65534 1 regular file");
+    EXPECT_EQ(dir.Stat("group/new.txt").substr(4), "65534 1 regular file");
+}
+
+std::wstring RightsFolder() { return Win1251ToWide(testproc::Env(kRightsDir)); }
+
+TEST(AsAnotherUser, AFileTheUserMayNotWriteIsRefusedAndKeptInAFolderTheUserMayWrite) {
+    if (RightsFolder().empty()) GTEST_SKIP() << "run by SaveText.TheUsersRightToWriteTheFileDecides...";
+    const std::wstring group = RightsFolder() + L"\\group";
+    EXPECT_EQ(MessageOf<EFCreateError>([&] { SaveTextToFile(group + L"\\other.txt", kNew); }),
+              "Cannot create file " + Win1251Of(group + L"\\other.txt"));
+    EXPECT_EQ(testproc::ReadFile(group + L"\\other.txt"), "other text");
+    // A new name there is saved as ever.
+    SaveTextToFile(group + L"\\new.txt", kNew);
+    EXPECT_EQ(testproc::ReadFile(group + L"\\new.txt"), kNew);
+    EXPECT_EQ(NamesIn(group), (std::vector<std::wstring>{L"new.txt", L"other.txt"}));
+}
+
+TEST(AsAnotherUser, AFileTheUserMayWriteIsSavedInAFolderTheUserMayNotWrite) {
+    if (RightsFolder().empty()) GTEST_SKIP() << "run by SaveText.TheUsersRightToWriteTheFileDecides...";
+    const std::wstring locked = RightsFolder() + L"\\locked";
+    SaveTextToFile(locked + L"\\mine.txt", kNew);
+    EXPECT_EQ(testproc::ReadFile(locked + L"\\mine.txt"), kNew);
+    // A new name cannot be made there, as ever.
+    EXPECT_EQ(MessageOf<EFCreateError>([&] { SaveTextToFile(locked + L"\\new.txt", kNew); }),
+              "Cannot create file " + Win1251Of(locked + L"\\new.txt"));
+    // Nor can the old text be kept when the temporary folder cannot take
+    // it either: then nothing is written.
+    {
+        OwnTempFolder noTemp(locked + L"\\missing");
+        EXPECT_EQ(MessageOf<EFCreateError>([&] { SaveTextToFile(locked + L"\\mine.txt", "other\r\n"); }),
+                  "Cannot create file " + Win1251Of(locked + L"\\mine.txt"));
+    }
+    EXPECT_EQ(testproc::ReadFile(locked + L"\\mine.txt"), kNew);
+    EXPECT_EQ(NamesIn(locked), std::vector<std::wstring>{L"mine.txt"});
 }
 
 // -------------------------------------------------------- reference texts

@@ -1,9 +1,12 @@
 #include "FileStream.h"
 
 #ifdef _WIN32
+#include <sddl.h>
+
 #include <algorithm>
 
 #include "SysUtils.h"
+#include "SystemLibrary.h"
 
 namespace {
 constexpr size_t kPiece = size_t(1) << 20;
@@ -17,6 +20,20 @@ TFileStream TFileStream::OpenRead(const std::wstring& path) {
 TFileStream TFileStream::Rewrite(const std::wstring& path) {
     return TFileStream(
         CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+TFileStream TFileStream::OpenReadWrite(const std::wstring& path) {
+    return TFileStream(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+TFileStream TFileStream::CreateNew(const std::wstring& path, const std::string& security) {
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
+    std::string descriptor = security;  // the call may not write it, but takes it unconst
+    if (!descriptor.empty()) attributes.lpSecurityDescriptor = descriptor.data();
+    // DELETE as its maker: the rights it is given may not grant it.
+    return TFileStream(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, &attributes, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 bool TFileStream::IsDiskFile() const { return Valid() && GetFileType(h_) == FILE_TYPE_DISK; }
@@ -50,8 +67,21 @@ void TFileStream::Write(std::string_view data) {
     }
 }
 
+void TFileStream::Rewind() {
+    if (!SetFilePointerEx(h_, LARGE_INTEGER{}, nullptr, FILE_BEGIN)) throw EWriteError("Stream write error");
+}
+
+void TFileStream::Truncate() {
+    if (!SetEndOfFile(h_)) throw EWriteError("Stream write error");
+}
+
+void TFileStream::Flush() {
+    if (!FlushFileBuffers(h_)) throw EWriteError("Stream write error");
+}
+
 void TFileStream::Commit() {
-    if (!FlushFileBuffers(h_) || !Close()) throw EWriteError("Stream write error");
+    Flush();
+    if (!Close()) throw EWriteError("Stream write error");
 }
 
 bool TFileStream::Close() {
@@ -59,6 +89,41 @@ bool TFileStream::Close() {
     const bool ok = CloseHandle(h_) != 0;
     h_ = INVALID_HANDLE_VALUE;
     return ok;
+}
+
+bool TFileStream::Discard() {
+    if (!Valid()) return false;
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    const bool marked = SetFileInformationByHandle(h_, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+    return Close() && marked;
+}
+
+std::string UserOnlySecurity() {
+    const wchar_t advapi[] = L"advapi32.dll";
+    try {
+        HANDLE token = nullptr;
+        if (!KV_SYSTEM_FUNCTION(advapi, OpenProcessToken)(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+        alignas(TOKEN_USER) unsigned char user[256];
+        DWORD size = 0;
+        const bool known = KV_SYSTEM_FUNCTION(advapi, GetTokenInformation)(token, TokenUser, user, sizeof user, &size);
+        CloseHandle(token);
+        LPWSTR sid = nullptr;
+        if (!known || !KV_SYSTEM_FUNCTION(advapi, ConvertSidToStringSidW)(reinterpret_cast<TOKEN_USER*>(user)->User.Sid, &sid))
+            return {};
+        // Full access for that user, nothing inherited from the folder.
+        const std::wstring rules = L"D:P(A;;FA;;;" + std::wstring(sid) + L")";
+        LocalFree(sid);
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        ULONG length = 0;
+        if (!KV_SYSTEM_FUNCTION(advapi, ConvertStringSecurityDescriptorToSecurityDescriptorW)(
+                rules.c_str(), SDDL_REVISION_1, &descriptor, &length))
+            return {};
+        std::string bytes(static_cast<const char*>(descriptor), length);
+        LocalFree(descriptor);
+        return bytes;
+    } catch (const ESystemLibrary&) {
+        return {};
+    }
 }
 
 std::wstring CurrentDirectory() {

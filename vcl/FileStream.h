@@ -19,6 +19,14 @@ public:
     static TFileStream OpenRead(const std::wstring& path);
     // Opens an existing file for writing alone, emptied first.
     static TFileStream Rewrite(const std::wstring& path);
+    // Opens an existing file, reached through any link, for reading and
+    // writing alone, as it is: the file itself, with its owner, rights and
+    // other names. Valid only where the user may write that file.
+    static TFileStream OpenReadWrite(const std::wstring& path);
+    // Creates a file that must not exist yet, for reading, writing and
+    // Discard alone, with the security descriptor `security` (bytes as
+    // SecurityDescriptor gives them; empty: the folder's defaults).
+    static TFileStream CreateNew(const std::wstring& path, const std::string& security);
 
     TFileStream(TFileStream&& other) noexcept : h_(other.h_) { other.h_ = INVALID_HANDLE_VALUE; }
     TFileStream(const TFileStream&) = delete;
@@ -37,16 +45,29 @@ public:
     size_t Read(char* buffer, size_t size);
     // Writes all of `data`. Raises EWriteError ("Stream write error").
     void Write(std::string_view data);
+    // Goes back to the start. Raises EWriteError.
+    void Rewind();
+    // Ends the file where the last write ended. Raises EWriteError.
+    void Truncate();
     // Makes the written data reach the device (a full disk may only show
-    // then) and closes the file. Raises EWriteError.
+    // then). Raises EWriteError.
+    void Flush();
+    // Flush, then closes the file. Raises EWriteError.
     void Commit();
     // Closes the file; false when the platform reports an error.
     bool Close();
+    // Closes and deletes a file made by CreateNew, whatever rights it was
+    // given; false when it could not be deleted.
+    bool Discard();
 
 private:
     explicit TFileStream(HANDLE h) : h_(h) {}
     HANDLE h_;
 };
+
+// A security descriptor that opens a new file to the user who runs the
+// program alone, as CreateNew takes it; empty where it cannot be made.
+std::string UserOnlySecurity();
 
 // The process's current directory.
 std::wstring CurrentDirectory();

@@ -110,14 +110,17 @@ inline int RunUnix(const std::string& command, DWORD timeoutMs = 120000) {
 // the variables `env` are in its environment from the start (the platform's
 // printing and DLL loading read theirs from there), with `filter` as its
 // test filter. Its output is copied to ours. Returns its exit code (0 when
-// every case passed), or -1 when it could not be run.
-inline int RunSelf(const std::string& filter, const std::vector<std::pair<std::string, std::string>>& env) {
-    wchar_t exe[MAX_PATH];
-    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+// every case passed), or -1 when it could not be run. `runAs`, when given,
+// is a Unix command that runs what follows it (as another user, say), and
+// `exe` a copy of this program to run instead (one that user can read).
+inline int RunSelf(const std::string& filter, const std::vector<std::pair<std::string, std::string>>& env,
+                   const std::string& runAs = {}, const std::wstring& exe = {}) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::string exePath;
-    for (const wchar_t* p = exe; *p; ++p) exePath += static_cast<char>(*p);
+    for (const wchar_t* p = exe.empty() ? self : exe.c_str(); *p; ++p) exePath += static_cast<char>(*p);
     const std::string log = "/tmp/" + UniqueName("kv-child") + ".log";
-    std::string command;
+    std::string command = runAs.empty() ? std::string() : runAs + " env ";
     for (const auto& [name, value] : env) command += name + "='" + value + "' ";
     // The failures also come back as a report: a window of the program can
     // leave the child's console output incomplete.
