@@ -8,7 +8,10 @@ size_t PaneCapacity() { return TMemoModel::Capacity; }
 #include <cwchar>
 #include <optional>
 
+#include <shlobj.h>
+
 #include "vcl/FileStream.h"
+#include "vcl/SystemLibrary.h"
 #include "vcl/Win1251.h"
 
 namespace {
@@ -43,6 +46,22 @@ std::wstring TempFolder() {
 void CopyRest(TFileStream& from, TFileStream& to) {
     std::string piece(size_t(1) << 20, '\0');
     while (const size_t got = from.Read(piece.data(), piece.size())) to.Write(std::string_view(piece.data(), got));
+}
+
+// A new file of a name of its own in `folder` (in the pattern of the
+// platform's temporary files), its name in `path`; not Valid when none can
+// be made there.
+TFileStream CreateUniqueFile(const std::wstring& folder, const std::string& security, std::wstring& path) {
+    std::wstring base = folder;
+    if (!base.empty() && base.back() != L'\\' && base.back() != L'/') base += L'\\';
+    for (unsigned attempt = 0;; ++attempt) {
+        wchar_t name[16];
+        swprintf(name, 16, L"kv%04X.tmp", (GetTickCount() + GetCurrentProcessId() * 7 + attempt) & 0xFFFF);
+        path = base + name;
+        TFileStream file = TFileStream::CreateNew(path, security);
+        if (file.Valid() || attempt == 100) return file;
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return file;
+    }
 }
 
 // A copy of a file's old text, kept while the file is written anew, open to
@@ -88,30 +107,19 @@ public:
 
 private:
     std::optional<TFileStream> TryCopy(TFileStream& target, const std::wstring& folder, const std::string& security) {
-        std::wstring base = folder;
-        if (base.back() != L'\\' && base.back() != L'/') base += L'\\';
-        // A name of its own, in the pattern of the platform's temporary files.
-        for (unsigned attempt = 0; attempt < 100; ++attempt) {
-            wchar_t name[16];
-            swprintf(name, 16, L"kv%04X.tmp", (GetTickCount() + GetCurrentProcessId() * 7 + attempt) & 0xFFFF);
-            const std::wstring path = base + name;
-            TFileStream copy = TFileStream::CreateNew(path, security);
-            if (!copy.Valid()) {
-                if (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS) continue;
-                return std::nullopt;
-            }
-            try {
-                target.Rewind();
-                CopyRest(target, copy);
-                copy.Flush();
-            } catch (const Exception&) {
-                if (!copy.Discard()) DeleteFileW(path.c_str());
-                return std::nullopt;
-            }
-            path_ = path;
-            return copy;
+        std::wstring path;
+        TFileStream copy = CreateUniqueFile(folder, security, path);
+        if (!copy.Valid()) return std::nullopt;
+        try {
+            target.Rewind();
+            CopyRest(target, copy);
+            copy.Flush();
+        } catch (const Exception&) {
+            if (!copy.Discard()) DeleteFileW(path.c_str());
+            return std::nullopt;
         }
-        return std::nullopt;
+        path_ = path;
+        return copy;
     }
 
     std::optional<TFileStream> copy_;
@@ -184,6 +192,34 @@ void SaveTextToFile(const std::wstring& fileName, std::string_view text) {
     // device or a pipe shows none); moving a new file there then fails.
     if (attributes == INVALID_FILE_ATTRIBUTES && SaveAsNewFile(fileName, text)) return;
     SaveOverFile(fileName, text);
+}
+
+bool FolderTakesNewFiles(const std::wstring& folder) {
+    // Not GetTempFileNameW: Wine's reports a name it could not create.
+    std::wstring probe;
+    TFileStream file = CreateUniqueFile(folder, {}, probe);
+    if (!file.Valid()) return false;
+    if (!file.Discard()) DeleteFileW(probe.c_str());
+    return true;
+}
+
+std::wstring DocumentsFolder() {
+    // FOLDERID_Documents
+    const GUID documents = {0xFDD39AD0, 0x238F, 0x46AF, {0xAD, 0xB4, 0x6C, 0x85, 0x48, 0x03, 0x69, 0xC7}};
+    try {
+        PWSTR path = nullptr;
+        const HRESULT found = KV_SYSTEM_FUNCTION(L"shell32.dll", SHGetKnownFolderPath)(documents, 0, nullptr, &path);
+        std::wstring folder = SUCCEEDED(found) && path ? path : L"";
+        KV_SYSTEM_FUNCTION(L"ole32.dll", CoTaskMemFree)(path);
+        return folder;
+    } catch (const ESystemLibrary&) {
+        return {};
+    }
+}
+
+std::wstring FirstSaveFolder(const std::wstring& startFolder) {
+    if (FolderTakesNewFiles(startFolder)) return {};
+    return DocumentsFolder();
 }
 
 std::string ReadReferenceText(const std::wstring& folder, const std::string& bareName, size_t capacity) {

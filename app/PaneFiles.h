@@ -27,6 +27,19 @@ std::wstring StartFolder();
 // (read-only, locked, a folder), EWriteError when writing fails.
 void SaveTextToFile(const std::wstring& fileName, std::string_view text);
 
+// Whether a new file can be made in `folder`: tried by making one there and
+// deleting it again.
+bool FolderTakesNewFiles(const std::wstring& folder);
+
+// The user's Documents folder, empty where the system names none.
+std::wstring DocumentsFolder();
+
+// Where the first Save of a run opens: the user's Documents when
+// `startFolder` (the folder the program started in) refuses new files, as a
+// folder of the program's own that only an administrator may change does;
+// empty (the platform's choice) otherwise.
+std::wstring FirstSaveFolder(const std::wstring& startFolder);
+
 // Reads the reference text `bareName` (Windows-1251 bytes) from `folder`,
 // sharing reading with other programs but not writing, and returns it with
 // its line breaks made CR LF. A file whose text cannot fit in `capacity`

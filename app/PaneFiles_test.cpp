@@ -491,6 +491,18 @@ TEST(AsAnotherUser, AFileTheUserMayWriteIsSavedInAFolderTheUserMayNotWrite) {
     EXPECT_EQ(NamesIn(locked), std::vector<std::wstring>{L"mine.txt"});
 }
 
+TEST(AsAnotherUser, TheFirstSaveOpensInTheUsersDocumentsOnlyWhereTheStartFolderRefusesNewFiles) {
+    if (RightsFolder().empty()) GTEST_SKIP() << "run by SaveText.TheUsersRightToWriteTheFileDecides...";
+    const std::wstring documents = DocumentsFolder();
+    ASSERT_FALSE(documents.empty());
+    EXPECT_EQ(FirstSaveFolder(RightsFolder() + L"\\locked"), documents);
+    const std::wstring group = RightsFolder() + L"\\group";
+    EXPECT_EQ(FirstSaveFolder(group), L"");
+    const std::vector<std::wstring> names = NamesIn(group);
+    EXPECT_TRUE(std::all_of(names.begin(), names.end(), [](const std::wstring& n) { return n == L"other.txt" || n == L"new.txt"; }))
+        << "the trial file was left";
+}
+
 // -------------------------------------------------------- reference texts
 
 TEST(ReferenceText, IsReadByItsBareNameWithLineBreaksMadeCrLf) {

@@ -21,6 +21,9 @@ void TForm1::CallBtnClick(TObject* Sender) {
 // The dialogs keep the file name and the printer chosen last for the rest
 // of the run, so each offers them again.
 void TForm1::DravoltGradientButton1Click(TObject* Sender) {
+    // Until a file is saved, the dialog opens where one can be.
+    if (SaveDialog1->FileNameW().empty())
+        if (const std::wstring folder = FirstSaveFolder(StartFolder()); !folder.empty()) SaveDialog1->SetInitialDirW(folder);
     if (!SaveDialog1->Execute()) return;
     SaveTextToFile(SaveDialog1->FileNameW(), Memo1->Text());
 }

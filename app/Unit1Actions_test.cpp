@@ -246,6 +246,64 @@ TEST_F(PaneCommands, SavingWritesThePaneTextAndOffersTheNameAgain) {
     RemoveDirectoryW(folder.c_str());
 }
 
+// The first Save of a run opens where a file can be saved: in the user's
+// Documents when the folder the program started in refuses new files (a
+// machine-wide install's folder), else where the platform chooses (under
+// Wine the current folder). The refusing folder is a read-only file system
+// (root may write any other), in which a second run of this test starts.
+const char kLockedStart[] = "KV_LOCKED_START";
+
+TEST_F(PaneCommands, TheFirstSaveOpensInTheUsersDocumentsWhereTheStartFolderRefusesNewFiles) {
+    if (!testproc::Env(kLockedStart).empty()) GTEST_SKIP() << "the second run's own case is the next one";
+    std::wstring shown;
+    bool seen = false;
+    ClickWithDialog(
+        form->DravoltGradientButton1,
+        [&](HWND dlg) {
+            shown = testcase::ShownFolder(dlg);
+            PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+        },
+        &seen);
+    ASSERT_TRUE(seen) << "no save dialog";
+    EXPECT_EQ(_wcsicmp(shown.c_str(), kStart.c_str()), 0) << WideToWin1251(shown);
+
+    const std::string mount = "/tmp/" + testproc::UniqueName("kv-locked-start");
+    std::string fixtures;
+    for (wchar_t c : kStart) fixtures += c == L'\\' ? '/' : static_cast<char>(c);
+    fixtures = fixtures.substr(2);  // Z:/... as a Unix path
+    if (testproc::RunUnix("mkdir " + mount + " && mount -t tmpfs -o size=1m tmpfs " + mount + " && cp " + fixtures +
+                          "/*.txt " + mount + " && mount -o remount,ro " + mount) != 0) {
+        testproc::RunUnix("umount " + mount + "; rmdir " + mount);
+        GTEST_SKIP() << "cannot mount a read-only file system here";
+    }
+    const int status = testproc::RunSelf("PaneCommands.StartedInAFolderThatRefusesNewFiles", {{kLockedStart, "1"}},
+                                         "cd " + mount + " &&");
+    testproc::RunUnix("umount " + mount + "; rmdir " + mount);
+    EXPECT_EQ(status, 0) << "the run started in the read-only folder failed";
+}
+
+TEST_F(PaneCommands, StartedInAFolderThatRefusesNewFiles) {
+    if (testproc::Env(kLockedStart).empty()) GTEST_SKIP() << "run by the case before";
+    ASSERT_FALSE(FolderTakesNewFiles(kStart));
+    const std::wstring documents = DocumentsFolder();
+    ASSERT_FALSE(documents.empty());
+    // Each time until a file is saved (a cancelled dialog saves none).
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        std::wstring shown;
+        bool seen = false;
+        ClickWithDialog(
+            form->DravoltGradientButton1,
+            [&](HWND dlg) {
+                shown = testcase::ShownFolder(dlg);
+                PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+            },
+            &seen);
+        ASSERT_TRUE(seen) << "no save dialog";
+        EXPECT_EQ(_wcsicmp(shown.c_str(), documents.c_str()), 0) << attempt << ": " << WideToWin1251(shown);
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(PaneCommands, TheSaveDialogOffersTheSingleFilterOfItsComponent) {
     std::wstring title;
     std::vector<std::wstring> types;

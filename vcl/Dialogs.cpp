@@ -54,7 +54,7 @@ bool TSaveDialog::Execute() {
     filter.push_back(L'\0');
     std::vector<wchar_t> name(32768, L'\0');
     if (fileName_.size() < name.size()) std::copy(fileName_.begin(), fileName_.end(), name.begin());
-    std::wstring ext = Win1251ToWide(defaultExt_), title = Win1251ToWide(title_), dir = Win1251ToWide(initialDir_);
+    std::wstring ext = Win1251ToWide(defaultExt_), title = Win1251ToWide(title_);
 
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof(ofn);
@@ -63,7 +63,7 @@ bool TSaveDialog::Execute() {
     ofn.nFilterIndex = static_cast<DWORD>(filterIndex_);
     ofn.lpstrFile = name.data();
     ofn.nMaxFile = static_cast<DWORD>(name.size());
-    ofn.lpstrInitialDir = dir.empty() ? nullptr : dir.c_str();
+    ofn.lpstrInitialDir = initialDir_.empty() ? nullptr : initialDir_.c_str();
     ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
     ofn.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
     ofn.Flags = Flags();

@@ -42,8 +42,13 @@ public:
     void SetFileNameW(const std::wstring& s) { fileName_ = s; }
     std::string FileName() const { return WideToWin1251(fileName_); }
     void SetFileName(const std::string& s) { fileName_ = Win1251ToWide(s); }
-    const std::string& InitialDir() const { return initialDir_; }
-    void SetInitialDir(const std::string& s) { initialDir_ = s; }
+    // The folder the dialog opens in when FileNameW names none (empty: the
+    // platform's choice), in UTF-16 and, as the form description stores it,
+    // in Windows-1251.
+    const std::wstring& InitialDirW() const { return initialDir_; }
+    void SetInitialDirW(const std::wstring& s) { initialDir_ = s; }
+    std::string InitialDir() const { return WideToWin1251(initialDir_); }
+    void SetInitialDir(const std::string& s) { initialDir_ = Win1251ToWide(s); }
     TOpenOptions Options() const { return options_; }
     void SetOptions(TOpenOptions o) { options_ = o; }
 
@@ -55,8 +60,8 @@ public:
     DWORD Flags() const;
 
 private:
-    std::string defaultExt_, filter_, title_, initialDir_;
-    std::wstring fileName_;
+    std::string defaultExt_, filter_, title_;
+    std::wstring fileName_, initialDir_;
     int filterIndex_ = 1;
     TOpenOptions options_{ofHideReadOnly, ofNoChangeDir, ofEnableSizing};
 };

@@ -111,8 +111,9 @@ inline int RunUnix(const std::string& command, DWORD timeoutMs = 120000) {
 // printing and DLL loading read theirs from there), with `filter` as its
 // test filter. Its output is copied to ours. Returns its exit code (0 when
 // every case passed), or -1 when it could not be run. `runAs`, when given,
-// is a Unix command that runs what follows it (as another user, say), and
-// `exe` a copy of this program to run instead (one that user can read).
+// is put before the Unix command that runs it: one that runs what follows
+// it as another user, say, or "cd FOLDER &&" to start it there; `exe` is a
+// copy of this program to run instead (one that user can read).
 inline int RunSelf(const std::string& filter, const std::vector<std::pair<std::string, std::string>>& env,
                    const std::string& runAs = {}, const std::wstring& exe = {}) {
     wchar_t self[MAX_PATH];
