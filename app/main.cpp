@@ -8,12 +8,6 @@
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Before anything can make the system load a library for us.
     SearchSystemFolderOnly();
-    // Without a display the window cannot exist, and no error box either.
-    if (!DisplayAvailable()) {
-        WriteErrorOutput("kvarnis: there is no display to show the window on"
-                         " (under Wine: is DISPLAY set and its X server running?)\n");
-        return 1;
-    }
     Application->Initialize();
     // Before the form: its command buttons' fonts are made as it is read.
     InstallSymbolFontStandIn();
@@ -25,7 +19,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         Form1->ShowForm();
     } catch (...) {
         // Without its layout or its window the program cannot run: say why
-        // and stop.
+        // and stop. Without a display no error box can say it either.
+        if (!DisplayAvailable()) {
+            WriteErrorOutput("kvarnis: there is no display to show the window on"
+                             " (under Wine: is DISPLAY set and its X server running?)\n");
+            return 1;
+        }
         Application->HandleException(nullptr);
         return 1;
     }
