@@ -424,7 +424,7 @@ TEST(SaveText, ANameThatIsAPipeOrADeviceIsNotWritten) {
 // user nobody (65534), in a prefix of its own, over files of a third user
 // (65533). The folder they share is given to that run in KV_RIGHTS_DIR.
 //   group/   2775, group nogroup: other.txt of the third user, 644
-//   locked/  555: mine.txt of nobody, 644
+//   locked/  555: mine.txt of nobody, 644; writeonly.txt of nobody, 200
 const char kRightsDir[] = "KV_RIGHTS_DIR";
 const char kRightsCases[] = "AsAnotherUser.*";
 
@@ -436,7 +436,8 @@ TEST(SaveText, TheUsersRightToWriteTheFileDecidesWhateverTheFolderAllows) {
         "mkdir -m 2775 group && chgrp 65534 group && printf 'other text' > group/other.txt && "
         "chown 65533:65534 group/other.txt && chmod 644 group/other.txt && "
         "mkdir locked && printf 'mine' > locked/mine.txt && chown 65534:65534 locked/mine.txt && "
-        "chmod 644 locked/mine.txt && chmod 555 locked && "
+        "chmod 644 locked/mine.txt && printf 'unread' > locked/writeonly.txt && "
+        "chown 65534:65534 locked/writeonly.txt && chmod 200 locked/writeonly.txt && chmod 555 locked && "
         "mkdir home && chown 65534:65534 home";
     ASSERT_TRUE(dir.Run(prepare));
     wchar_t self[MAX_PATH];
@@ -455,6 +456,7 @@ TEST(SaveText, TheUsersRightToWriteTheFileDecidesWhateverTheFolderAllows) {
     // What only the file system tells: whose each file is now.
     EXPECT_EQ(dir.Stat("group/other.txt"), "644 65533 1 regular file");
     EXPECT_EQ(dir.Stat("locked/mine.txt"), "644 65534 1 regular file");
+    EXPECT_EQ(testproc::ReadFile(dir / "locked/writeonly.txt"), "unread");
     EXPECT_EQ(dir.Stat("group/new.txt").substr(4), "65534 1 regular file");
 }
 
@@ -488,7 +490,11 @@ TEST(AsAnotherUser, AFileTheUserMayWriteIsSavedInAFolderTheUserMayNotWrite) {
                   "Cannot create file " + Win1251Of(locked + L"\\mine.txt"));
     }
     EXPECT_EQ(testproc::ReadFile(locked + L"\\mine.txt"), kNew);
-    EXPECT_EQ(NamesIn(locked), std::vector<std::wstring>{L"mine.txt"});
+    // A file the user may write but not read: its old text could not be
+    // kept, so it is not written.
+    EXPECT_EQ(MessageOf<EFCreateError>([&] { SaveTextToFile(locked + L"\\writeonly.txt", kNew); }),
+              "Cannot create file " + Win1251Of(locked + L"\\writeonly.txt"));
+    EXPECT_EQ(NamesIn(locked), (std::vector<std::wstring>{L"mine.txt", L"writeonly.txt"}));
 }
 
 TEST(AsAnotherUser, TheFirstSaveOpensInTheUsersDocumentsOnlyWhereTheStartFolderRefusesNewFiles) {
