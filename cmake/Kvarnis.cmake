@@ -23,6 +23,27 @@ function(kv_wine_test name)
   kv_slot(${name})
 endfunction()
 
+if(KV_WIN32)
+  # DWARF 4: this Wine's debugger reads no DWARF 5 (the compiler's default)
+  # and would name no function in a crash's backtrace.
+  add_compile_options(-gdwarf-4)
+endif()
+
+# kv_split_debug(TARGET): the program's debugging information in a file of
+# its own beside it (the program's name + .debug), which debuggers (winedbg,
+# gdb) find through the GNU debug link the program keeps. Wine reads every
+# section of an image when it starts it: the program alone is some 20 MB
+# smaller.
+function(kv_split_debug target)
+  if(KV_WIN32 AND CMAKE_OBJCOPY)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.debug
+      COMMAND ${CMAKE_OBJCOPY} --strip-debug --add-gnu-debuglink=$<TARGET_FILE:${target}>.debug
+              $<TARGET_FILE:${target}>
+      VERBATIM)
+  endif()
+endfunction()
+
 # kv_test(NAME SOURCES a.cpp ... LIBS lib ... [WORKDIR dir] [GUI])
 # One test executable, run by ctest (under Wine in the win32 build, on a
 # slot of its own: kv_slot). GUI tests make windows.
@@ -30,6 +51,7 @@ function(kv_test name)
   cmake_parse_arguments(T "GUI" "WORKDIR" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  kv_split_debug(${name})
   if(NOT T_WORKDIR)
     set(T_WORKDIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
