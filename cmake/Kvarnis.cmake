@@ -68,8 +68,6 @@ function(kv_test name)
     # at its end, and fails on any failed case.
     set_tests_properties(${name} PROPERTIES PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] [0-9]+ test"
                                             FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
-  endif()
-  if(KV_WIN32)
     kv_slot(${name})
   endif()
   if(T_GUI)
