@@ -31,8 +31,9 @@ if(KV_MAKENSIS)
   add_custom_target(installer ALL DEPENDS ${kv_setup})
   add_test(NAME installer_test
            COMMAND bash ${kv_pack_src}/test-installer.sh ${kv_setup})
-  set_tests_properties(installer_test PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 300
+  set_tests_properties(installer_test PROPERTIES LABELS e2e TIMEOUT 300
     ENVIRONMENT "KV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  kv_slot(installer_test)  # its display; its Wine prefix and home are its own
 else()
   message(WARNING "makensis not found (package nsis): no installer")
 endif()
@@ -55,8 +56,9 @@ if(KV_DPKG_DEB AND KV_DEB_PYTHON)
     COMMENT "Making kvarnis_${PROJECT_VERSION}_all.deb")
   add_custom_target(deb ALL DEPENDS ${kv_deb})
   add_test(NAME deb_test COMMAND bash ${kv_pack_src}/test-deb.sh ${kv_deb})
-  set_tests_properties(deb_test PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 300
+  set_tests_properties(deb_test PROPERTIES LABELS e2e TIMEOUT 300
     ENVIRONMENT "KV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  kv_slot(deb_test)  # its display; its Wine prefix and home are its own
 else()
   message(WARNING "dpkg-deb or /usr/bin/python3 not found: no Debian package")
 endif()

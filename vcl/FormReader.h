@@ -1,6 +1,7 @@
 #pragma once
-// The text form description: its parser (plain C++, no Win32, tested natively
-// too) and the reader that builds a component tree from it.
+// The text form description: its parser and the text of its values
+// (FormParser.cpp: plain C++, no Win32, tested natively too), the reader that
+// builds a component tree from it and the writer (FormReader.cpp).
 //
 //   object Form1: TForm1
 //     Caption = 'Кварнис 2001'
@@ -12,6 +13,7 @@
 //
 // Values: integers (also $hex), floats, 'strings' with #nnn character codes
 // joined by juxtaposition or '+', identifiers, [sets], ( lists ), { hex }.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -42,6 +44,10 @@ TFormObject ParseFormText(std::string_view text);
 // The text of a value as a description would store it (for messages and the
 // writer): 12, 'a''b', clBlack, [fsBold], ('x' 'y'), {0A0B}.
 std::string FormValueText(const TPropValue& value);
+
+// Bytes as upper-case hex digits, two a byte, appended to `out`: picture data
+// as a description stores it (the writer breaks it into lines).
+void AppendHex(std::string& out, const uint8_t* bytes, size_t n);
 
 // Makes `child` a child control of `parent` (nested objects of the text are
 // child controls of the object around them). The plain reader knows no

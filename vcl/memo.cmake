@@ -26,8 +26,5 @@ if(NOT TARGET kv_memomodel)
   if(KV_WIN32 AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/Memo_test.cpp)
     kv_test(Memo_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/Memo_test.cpp
             LIBS kv_vcl kv_memomodel GUI)
-    # It moves the real mouse pointer and uses the clipboard, both shared by
-    # every program on the display: nothing else may run beside it.
-    set_tests_properties(Memo_test PROPERTIES RUN_SERIAL TRUE)
   endif()
 endif()

@@ -25,6 +25,11 @@ e2e_init() {
   # fail in a $(...) or <(...) ends the script, not only the subshell.
   trap 'exit 1' USR1
 
+  # The display of the test slot that ctest gave the test (a package test
+  # brings its own Wine prefix and takes only that); else a display of its
+  # own when none is set.
+  source "$src/tools/slot-env"
+  kv_slot_env DISPLAY || fail "no test slot"
   if [ -z "${DISPLAY:-}" ]; then
     read -r disp xpid < <("$src/tools/xvfb-start") || fail "no X server"
     export DISPLAY=$disp
