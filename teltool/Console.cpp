@@ -6,6 +6,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <shellapi.h>
 #else
 #include <cerrno>
 #include <cstdlib>
@@ -105,9 +106,12 @@ void WriteBytes(TStream stream, std::string_view cp1251) {
 }
 
 void WriteFileInPlace(const std::string& utf8Name, std::string_view bytes) {
-    const std::wstring name = Wide(utf8Name);
-    const size_t slash = name.find_last_of(L"\\/");
-    const std::wstring dir = slash == std::wstring::npos ? L"." : name.substr(0, slash + 1);
+    std::wstring name = Wide(utf8Name);
+    wchar_t full[32768];
+    const DWORD n = GetFullPathNameW(name.c_str(), DWORD(std::size(full)), full, nullptr);
+    if (n == 0 || n >= std::size(full)) RaiseLast();
+    name = full;
+    const std::wstring dir = name.substr(0, name.find_last_of(L"\\/") + 1);
     wchar_t temp[MAX_PATH + 1];
     if (!GetTempFileNameW(dir.c_str(), L"kvt", 0, temp)) RaiseLast();
     HANDLE h = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

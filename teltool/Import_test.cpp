@@ -116,11 +116,12 @@ std::string Csv(char sep, bool russian) {
 void ExpectFound(const std::string& what) {
     SCOPED_TRACE(what);
     for (const TRow& r : Rows) {
-        const std::string phone = r.number;
         if (r.surname) {
             EXPECT_THAT(Find(r.number, "", "", ""), testing::Not(testing::IsEmpty())) << r.number;
             EXPECT_THAT(Find("", r.surname, "", ""), testing::Not(testing::IsEmpty())) << r.surname;
-            if (r.street) EXPECT_THAT(Find("", "", r.street, ""), testing::Not(testing::IsEmpty())) << r.street;
+            if (r.street) {
+                EXPECT_THAT(Find("", "", r.street, ""), testing::Not(testing::IsEmpty())) << r.street;
+            }
         } else {
             EXPECT_THAT(Find("", "", "", r.orgWord), testing::Not(testing::IsEmpty())) << r.orgWord;
         }
