@@ -56,12 +56,19 @@ public:
     }
 
     int read(char* buffer, int size) override {
-        while (pending_.size() - used_ < size_t(size)) {
+        while (!ended_ && pending_.size() - used_ < size_t(size)) {
             char raw[1 << 16];
             const size_t got = in_.Read(raw, sizeof raw);
-            if (got == 0) break;
             pending_.erase(0, used_);
             used_ = 0;
+            if (got == 0) {
+                // The library's line reader, for a last line without a
+                // break, looks at the byte past the data, which it never
+                // wrote: with a break there it never needs to.
+                if (!endsInBreak_) pending_ += '\n';
+                ended_ = true;
+                break;
+            }
             pending_ += Convert(std::string_view(raw, got));
         }
         const size_t n = std::min(pending_.size() - used_, size_t(size));
@@ -90,6 +97,7 @@ private:
                 AppendUtf8(out, encoding_ == TEncoding::Cp1251 ? FromCp1251(b) : FromCp866(b));
             }
         }
+        if (!raw.empty()) endsInBreak_ = raw.back() == '\n';
         return out;
     }
 
@@ -99,6 +107,7 @@ private:
     unsigned line_ = 1;
     std::string pending_;
     size_t used_ = 0;
+    bool endsInBreak_ = false, ended_ = false;
 };
 
 // The first comma, semicolon or tab of the header outside quotes; a comma
