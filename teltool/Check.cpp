@@ -4,7 +4,9 @@
 #include "Check.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "../common/Exceptions.h"
@@ -23,14 +25,16 @@ public:
     // Offsets asked for never go back.
     uint64_t At(uint64_t offset) {
         const char* p = bytes_.data();
-        for (; pos_ < offset && pos_ < bytes_.size(); ++pos_) {
-            if (p[pos_] == '\n') {
-                ++line_;
-            } else if (p[pos_] == '\r') {
-                ++line_;
-                if (pos_ + 1 < bytes_.size() && p[pos_ + 1] == '\n') ++pos_;
-            }
-        }
+        const uint64_t end = std::min<uint64_t>(offset, bytes_.size());
+        if (pos_ >= end) return line_;
+        // Every LF and every CR is a break, but a CR LF is one.
+        line_ += uint64_t(std::count(p + pos_, p + end, '\n'));
+        for (const char* cr = p + pos_; (cr = static_cast<const char*>(std::memchr(cr, '\r', size_t(p + end - cr))));
+             ++cr)
+            line_ += !(size_t(cr - p) + 1 < end && cr[1] == '\n');
+        pos_ = end;
+        // A CR at the end whose LF lies past it: that LF is no break of its own.
+        if (p[end - 1] == '\r' && end < bytes_.size() && p[end] == '\n') pos_ = end + 1;
         return line_;
     }
 
@@ -39,9 +43,67 @@ private:
     uint64_t pos_ = 0, line_ = 1;
 };
 
+// Lines by their text: each line's first occurrence. The lines are noted
+// in file order while the file loads and looked up afterwards, many at once
+// (the table's slots are fetched ahead: each is a miss of the cache).
+class TSeenLines {
+public:
+    void Note(std::string_view text, uint64_t at) { lines_.push_back({text, at, Hash(text)}); }
+
+    // {the start of a line, the start of the first line with its text}.
+    std::vector<std::pair<uint64_t, uint64_t>> Repeats() {
+        size_t size = 1024;
+        while (size < 2 * lines_.size()) size *= 2;
+        const size_t mask = size - 1;
+        std::vector<TSlot> slots(size, {0, Empty});
+        std::vector<std::pair<uint64_t, uint64_t>> repeats;
+        constexpr size_t Ahead = 16;
+        for (uint32_t k = 0; k < lines_.size(); ++k) {
+            if (k + Ahead < lines_.size()) __builtin_prefetch(&slots[lines_[k + Ahead].Hash & mask]);
+            const TLine& line = lines_[k];
+            const auto tag = uint32_t(line.Hash >> 32);
+            for (size_t i = line.Hash & mask;; i = (i + 1) & mask) {
+                if (slots[i].Line == Empty) {
+                    slots[i] = {tag, k};
+                    break;
+                }
+                const TLine& other = lines_[slots[i].Line];
+                if (slots[i].Tag == tag && other.Hash == line.Hash && other.Text == line.Text) {
+                    repeats.push_back({line.At, other.At});
+                    break;
+                }
+            }
+        }
+        return repeats;
+    }
+
+private:
+    static constexpr uint32_t Empty = ~uint32_t(0);
+    struct TLine {
+        std::string_view Text;
+        uint64_t At, Hash;
+    };
+    struct TSlot {
+        uint32_t Tag, Line;  // part of the hash, and the line
+    };
+    static uint64_t Hash(std::string_view s) {
+        uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+        size_t i = 0;
+        for (; i + 8 <= s.size(); i += 8) {
+            uint64_t w;
+            std::memcpy(&w, s.data() + i, 8);
+            h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 31;
+        }
+        for (; i < s.size(); ++i) h = (h ^ uint8_t(s[i])) * 0x94D049BB133111EBull;
+        return h ^ (h >> 29);
+    }
+    std::vector<TLine> lines_;
+};
+
 class TCheckWatch final : public kvdir::TLineWatch {
 public:
-    explicit TCheckWatch(std::string_view bytes) : bytes_(bytes) { seen_.reserve(1024); }
+    explicit TCheckWatch(std::string_view bytes) : bytes_(bytes) {}
 
     void Line(const kvdir::TLineSeen& line) override {
         const std::string_view whole = bytes_.substr(line.Start, line.Length);
@@ -56,8 +118,7 @@ public:
         Organizations += kept[9] == KindOrganization;
         JudgeLine(kept, whole, line.Start, Findings);
         // The table's text is the file's: a view of the file outlives the load.
-        const auto [first, fresh] = seen_.try_emplace(whole.substr(0, kept.size()), line.Start);
-        if (!fresh) Duplicates.push_back({line.Start, first->second});
+        Seen.Note(whole.substr(0, kept.size()), line.Start);
     }
 
     void Ended(kvdir::TLoadEnd how, uint64_t at) override {
@@ -66,14 +127,13 @@ public:
     }
 
     std::vector<TFinding> Findings;
-    std::vector<std::pair<uint64_t, uint64_t>> Duplicates;  // {this line, its first}
+    TSeenLines Seen;
     uint64_t Accepted = 0, Subscribers = 0, Organizations = 0;
     kvdir::TLoadEnd End = kvdir::TLoadEnd::End;
     uint64_t EndAt = 0;
 
 private:
     std::string_view bytes_;
-    std::unordered_map<std::string_view, uint64_t> seen_;
 };
 
 // Counts the entries of a load without judging them.
@@ -126,15 +186,16 @@ void AddEndFindings(const TCheckWatch& w, std::string_view bytes, std::vector<TF
     }
 }
 
-void AddDuplicates(const TCheckWatch& w, std::vector<TFinding>& out, TEditorLines& lines) {
+void AddDuplicates(TCheckWatch& w, std::vector<TFinding>& out, TEditorLines& lines) {
+    const auto repeats = w.Seen.Repeats();
     // The first occurrences' lines, asked for in file order.
     std::vector<uint64_t> firsts;
-    for (const auto& d : w.Duplicates) firsts.push_back(d.second);
+    for (const auto& d : repeats) firsts.push_back(d.second);
     std::sort(firsts.begin(), firsts.end());
     firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
     std::unordered_map<uint64_t, uint64_t> lineOf;
     for (uint64_t at : firsts) lineOf[at] = lines.At(at);
-    for (const auto& d : w.Duplicates)
+    for (const auto& d : repeats)
         out.push_back({TKind::Duplicate, false, d.first,
                        "та же строка, что и строка " + std::to_string(lineOf[d.second]) +
                            ": поиск покажет её дважды"});

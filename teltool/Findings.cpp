@@ -15,6 +15,27 @@ namespace {
 
 using kvsearch::TLineFacts;
 
+// What a byte is to the judge: one table for the passes over every line.
+enum : uint8_t {
+    Control = 1,   // a control character (an LF is lf-break's)
+    Lower = 2,     // a lower-case letter of Windows-1251
+    DosLetter = 4, // a letter of DOS Cyrillic
+    WinLetter = 8, // a Cyrillic letter of Windows-1251
+};
+struct TByteClass {
+    uint8_t Of[256];
+    TByteClass() {
+        for (int i = 0; i < 256; ++i) {
+            const auto b = uint8_t(i);
+            Of[i] = uint8_t(((b < 0x20 && b != '\n') || b == 0x7F ? Control : 0) |
+                            (IsLowerCp1251(b) ? Lower : 0) |
+                            ((b >= 0x80 && b <= 0xAF) || (b >= 0xE0 && b <= 0xF1) ? DosLetter : 0) |
+                            (b >= 0xC0 || b == 0xA8 || b == 0xB8 ? WinLetter : 0));
+        }
+    }
+};
+const TByteClass Class;
+
 std::string Num(uint64_t n) { return std::to_string(n); }
 
 std::string Hex(uint8_t b) {
@@ -48,22 +69,23 @@ bool LooksUtf8(std::string_view s) {
 // runs of at least four bytes that are letters in 866 (0x80-0xAF, 0xE0-0xF1)
 // against runs of two that are letters in 1251.
 bool LooksCp866(std::string_view s) {
-    auto dos = [](uint8_t b) { return (b >= 0x80 && b <= 0xAF) || (b >= 0xE0 && b <= 0xF1); };
-    auto win = [](uint8_t b) { return b >= 0xC0 || b == 0xA8 || b == 0xB8; };
-    auto score = [&](auto letter, size_t least) {
-        size_t total = 0, run = 0;
-        for (size_t i = 0; i <= s.size(); ++i) {
-            if (i < s.size() && letter(uint8_t(s[i]))) {
-                ++run;
-                continue;
-            }
-            if (run >= least) total += run;
-            run = 0;
+    size_t dos = 0, win = 0, dosRun = 0, winRun = 0;
+    for (size_t i = 0; i <= s.size(); ++i) {
+        const uint8_t c = i < s.size() ? Class.Of[uint8_t(s[i])] : 0;
+        if (c & DosLetter) {
+            ++dosRun;
+        } else {
+            if (dosRun >= 4) dos += dosRun;
+            dosRun = 0;
         }
-        return total;
-    };
-    const size_t d = score(dos, 4);
-    return d > 0 && d > score(win, 2);
+        if (c & WinLetter) {
+            ++winRun;
+        } else {
+            if (winRun >= 2) win += winRun;
+            winRun = 0;
+        }
+    }
+    return dos > 0 && dos > win;
 }
 
 void JudgeCut(std::string_view kept, std::string_view whole, uint64_t start,
@@ -91,12 +113,8 @@ std::string ControlName(uint8_t b) {
 
 void JudgeControl(std::string_view kept, uint64_t start, std::vector<TFinding>& out) {
     size_t first = kept.size(), count = 0;
-    for (size_t i = 0; i < kept.size(); ++i) {
-        const auto b = uint8_t(kept[i]);
-        if ((b < 0x20 && b != '\n') || b == 0x7F) {
-            if (!count++) first = i;
-        }
-    }
+    for (size_t i = 0; i < kept.size(); ++i)
+        if (Class.Of[uint8_t(kept[i])] & Control && !count++) first = i;
     if (!count) return;
     std::string text = "управляющий символ " + ControlName(uint8_t(kept[first])) + " в столбце " +
                        Num(first + 1);
@@ -145,7 +163,7 @@ void JudgeKindEarly(std::string_view kept, const TLineFacts& f, uint64_t start,
 
 void JudgeLowerCase(std::string_view kept, uint64_t start, std::vector<TFinding>& out) {
     for (size_t i = 0; i < kept.size(); ++i)
-        if (i != 9 && IsLowerCp1251(uint8_t(kept[i]))) {
+        if (i != 9 && Class.Of[uint8_t(kept[i])] & Lower) {
             Add(out, TKind::LowerCase, true, start,
                 "строчные буквы (" + Quoted(kept.substr(i, 1)) + " в столбце " + Num(i + 1) +
                     "): поля запроса вводят прописные, и эти буквы не совпадут; пишите прописными");

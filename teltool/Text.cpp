@@ -140,9 +140,7 @@ bool NextUtf8(std::string_view s, size_t& i, char32_t& c) {
     return true;
 }
 
-bool IsLowerCp1251(uint8_t b) {
-    return (b >= 'a' && b <= 'z') || b >= 0xE0 || (b >= 0x80 && b < 0xC0 && UpperHigh[b - 0x80]);
-}
+bool IsLowerCp1251(uint8_t b) { return UpperCp1251(b) != b; }
 
 uint8_t UpperCp1251(uint8_t b) {
     if (b >= 'a' && b <= 'z') return uint8_t(b - 32);
