@@ -101,7 +101,7 @@ void JudgeCut(std::string_view kept, std::string_view whole, uint64_t start,
     }
     const TLineFacts f = kvsearch::LineFacts(kept.data(), int(kept.size()));
     text += "; имя абонента берётся из обрезанного текста";
-    if (f.NameStart) text += ": " + Quoted(kept.substr(f.NameStart)) ;
+    if (f.NameStart) text += ": " + Quoted(kept.substr(f.NameStart));
     Add(out, TKind::Cut, true, start, text + "; сократите адрес");
 }
 
@@ -127,8 +127,8 @@ void JudgeControl(std::string_view kept, uint64_t start, std::vector<TFinding>& 
 void JudgeKind(std::string_view kept, uint64_t start, std::vector<TFinding>& out) {
     const char k = kept[9];
     if (k == KindSubscriber || k == KindOrganization) return;
-    const char* what;
-    const char* write = "«К» (абонент) или «О» (организация)";
+    std::string what = Quoted(kept.substr(9, 1)) + " вместо буквы вида";
+    std::string write = "«К» (абонент) или «О» (организация)";
     if (k == 'K' || k == 'O') {
         what = k == 'K' ? "латинская «K», а не русская «К»" : "латинская «O», а не русская «О»";
         write = k == 'K' ? "русскую «К»" : "русскую «О»";
@@ -137,13 +137,9 @@ void JudgeKind(std::string_view kept, uint64_t start, std::vector<TFinding>& out
         write = k == 'k' || k == '\xEA' ? "прописную русскую «К»" : "прописную русскую «О»";
     } else if (k == ' ') {
         what = "пробел, а не буква вида";
-    } else {
-        static thread_local std::string other;
-        other = Quoted(kept.substr(9, 1)) + " вместо буквы вида";
-        what = other.c_str();
     }
     Add(out, TKind::Kind, true, start,
-        std::string("в столбце 10 ") + what +
+        "в столбце 10 " + what +
             ": поиск абонентов и организаций строку не находит, только поиск по телефону; "
             "напишите в столбце 10 " + write);
 }
