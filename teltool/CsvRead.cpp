@@ -48,6 +48,7 @@ public:
         while (head.find('\n') == std::string::npos && head.size() < HeaderLimit &&
                (got = in_.Read(buffer, sizeof buffer)) > 0)
             head.append(buffer, got);
+        Utf8Mark = head.compare(0, 3, "\xEF\xBB\xBF") == 0;
         const size_t end = std::min(head.find('\n'), head.size());
         std::string header = Convert(std::string_view(head).substr(0, end));
         if (header.compare(0, 3, "\xEF\xBB\xBF") == 0) header.erase(0, 3);
@@ -78,6 +79,7 @@ public:
     }
 
     std::string Header;  // lower case, without the byte-order mark
+    bool Utf8Mark = false;  // the file begins with UTF-8's byte-order mark
 
 private:
     // To UTF-8; a NUL, which the library would take for a cell's end,
@@ -198,6 +200,11 @@ void TCsvReader::Read(kvdir::TByteSource& in, TEncoding encoding, const TRowFn& 
     if (source->Header.find_first_not_of(" \t\r") == std::string::npos) {
         delete source;
         error(1, "файл пуст: нет даже заголовка");
+        return;
+    }
+    if (source->Utf8Mark && encoding != TEncoding::Utf8) {
+        delete source;
+        error(1, "файл начинается с метки UTF-8: он в кодировке UTF-8, уберите --encoding");
         return;
     }
     // The library owns the source from here.

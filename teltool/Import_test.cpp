@@ -204,6 +204,14 @@ TEST(Import, BadCsvGetsItsMessageAndNothingIsWritten) {
     }
 }
 
+TEST(Import, Utf8MarkWithAnotherEncodingIsRefused) {
+    const auto out = Import("\xEF\xBB\xBFnumber,kind,address,name\n1,К,Мира,Иванов И.И.\n",
+                            kvtel::TEncoding::Cp1251);
+    EXPECT_EQ(out.Status, 1);
+    EXPECT_THAT(out.Messages, HasSubstr("in.csv:1: файл начинается с метки UTF-8"));
+    EXPECT_TRUE(out.Directory.empty());
+}
+
 TEST(Import, NulInACell) {
     static const char text[] = "number,kind,address,name\n1,К,Мира,Иванов \0И.\n";
     const std::string csv(text, sizeof text - 1);
