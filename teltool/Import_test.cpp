@@ -240,6 +240,21 @@ TEST(Export, ImportOfExportGivesTheBundledDirectoryBack) { ExpectRoundTrip(Sourc
 
 TEST(Export, ImportOfExportGivesAFullSizeDirectoryBack) { ExpectRoundTrip(KV_TEL_DIR200K); }
 
+// Export reads whole lines: a subscriber line past 130 characters keeps its
+// own last two words as the name, not those of the table's cut text.
+TEST(Export, WholeLinesPastTheTablesLength) {
+    for (size_t blanks : {60, 70, 130, 200}) {
+        std::string address;
+        for (size_t i = 0; i < blanks; ++i) address += "A ";
+        const std::string bytes = "23-45-67 \xCA " + address + "\xC8\xC2\xC0\xCD\xCE\xC2 \xC8.\xC8.\r\n";
+        const std::string padded = Padded(bytes);
+        const auto out = kvtel::ExportBytes("t.txt", std::string_view(padded.data(), bytes.size()), ',');
+        address.pop_back();
+        EXPECT_EQ(out.Csv, "\xEF\xBB\xBFnumber,kind,address,name\r\n23-45-67,К," + address +
+                               ",ИВАНОВ И.И.\r\n") << blanks;
+    }
+}
+
 TEST(Export, RowsAndLinesLeftOut) {
     const std::string bytes = W("23-45-67 К ЛЕНИНА 5 ИВАНОВ И.И.\r\n----\r\n23-45-67 Ж ЛЕНИНА\r\n"
                                 "34-56-78 О ШКОЛА, 5 \"Б\"\r\n23-45-69 К ПЕТРОВ П.П.\r\n");
