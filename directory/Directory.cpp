@@ -105,7 +105,8 @@ class TLineLoader {
 public:
     // sizeHint: the bytes to be read, if known, so that the table gets its
     // room at once.
-    explicit TLineLoader(uint64_t sizeHint = 0) {
+    explicit TLineLoader(uint64_t sizeHint = 0, kvdir::TLineWatch* watch = nullptr)
+        : watch_(watch) {
         ++generation;
         // Only the accessor's view of a slot must be cleared.
         if (highWater > 0) {
@@ -125,9 +126,14 @@ public:
     // table is full.
     bool Feed(const char* p, size_t size) {
         bool ctrlZ = false;
+        const char* const begin = p;
+        const uint64_t base = fed_;
+        fed_ += size;
         if (const void* z = std::memchr(p, '\x1A', size)) {
             size = size_t(static_cast<const char*>(z) - p);
             ctrlZ = true;
+            end_ = kvdir::TLoadEnd::CtrlZ;
+            endAt_ = base + size;
         }
         const char* const end = p + size;
         while (p < end) {
@@ -142,6 +148,7 @@ public:
                 lineOpen_ = true;
                 kept_ = 0;
                 length_ = 0;
+                lineStart_ = base + uint64_t(p - begin);
             }
             const char* cr = NextCr(p, end);
             const char* stop = cr ? cr : end;
@@ -152,9 +159,14 @@ public:
                 length_ += piece;
                 if (length_ >= uint64_t(MinDirLineLength)) {
                     full_ = true;
+                    end_ = kvdir::TLoadEnd::Full;
+                    endAt_ = lineStart_;
                     return false;
                 }
-                if (cr) lineOpen_ = false;
+                if (cr) {
+                    lineOpen_ = false;
+                    if (watch_) watch_->Line({lineStart_, length_, 0});
+                }
             } else if (cr && length_ == 0) {
                 // The whole line lies here: take it from where it is.
                 length_ = piece;
@@ -184,6 +196,7 @@ public:
     void Finish() {
         if (lineOpen_ && !full_) EndLine(line_, kept_);
         std::memset(Table.Bytes.get() + Table.Size, 0, ReadSlack);
+        if (watch_) watch_->Ended(end_, end_ == kvdir::TLoadEnd::End ? fed_ : endAt_);
     }
 
     // A line that would have been accepted was left out.
@@ -195,11 +208,15 @@ private:
     // may be read up to ReadSlack - 1 bytes past that).
     void EndLine(const char* s, size_t kept) {
         lineOpen_ = false;
-        if (length_ < uint64_t(MinDirLineLength)) return;
+        if (length_ < uint64_t(MinDirLineLength)) {
+            if (watch_) watch_->Line({lineStart_, length_, 0});
+            return;
+        }
         const int32_t slot = n_++;
         highWater = slot;
         Table.Length[slot] = uint8_t(kept);
         Table.Offset[slot] = Append(s, kept);
+        if (watch_) watch_->Line({lineStart_, length_, slot});
     }
 
     int32_t n_ = 1;
@@ -209,6 +226,11 @@ private:
     bool lineOpen_ = true;  // the first line exists even in an empty file
     bool afterCr_ = false;  // an LF now still belongs to the last break
     bool full_ = false;
+    kvdir::TLineWatch* watch_;
+    uint64_t fed_ = 0;        // bytes fed so far
+    uint64_t lineStart_ = 0;  // where the current line begins in them
+    kvdir::TLoadEnd end_ = kvdir::TLoadEnd::End;
+    uint64_t endAt_ = 0;
 };
 
 // The pieces a load reads: big reads of the file, but a buffer small enough
@@ -255,9 +277,11 @@ void LoadDirectoryFrom(kvdir::TByteSource& file) {
 
 void LoadDirectory() { LoadDirectoryFrom("tel.txt"); }
 
-void LoadDirectoryFromBytes(std::string_view bytes) {
+namespace {
+
+void LoadWatched(std::string_view bytes, kvdir::TLineWatch* watch) {
     DirLineCount = 0;
-    TLineLoader loader(bytes.size());
+    TLineLoader loader(bytes.size(), watch);
     // The loader reads a little past the bytes it is given: hand them over
     // in pieces copied to a buffer with that room.
     std::unique_ptr<char[]> buffer(new char[MemoryChunk + ReadSlack]);
@@ -269,6 +293,16 @@ void LoadDirectoryFromBytes(std::string_view bytes) {
     loader.Finish();
     DirLineCount = loader.Next();
     if (loader.Full()) RaiseTruncated();
+}
+
+}  // namespace
+
+void LoadDirectoryFromBytes(std::string_view bytes) {
+    LoadWatched(bytes, nullptr);
+}
+
+void LoadDirectoryFromBytes(std::string_view bytes, kvdir::TLineWatch& watch) {
+    LoadWatched(bytes, &watch);
 }
 
 void ResetDirectory() {

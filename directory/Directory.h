@@ -58,6 +58,30 @@ void LoadDirectoryFrom(kvdir::TByteSource& source);
 // The same rules applied to bytes already in memory (no I/O errors).
 void LoadDirectoryFromBytes(std::string_view bytes);
 
+// What a load of bytes in memory saw, line by line, for the keeper's tool
+// (teltool/), which judges a file by the loader's own splitting: where each
+// line begins, its length before the cut, the slot it went to (told once
+// the slot is filled) and how the load ended.
+namespace kvdir {
+struct TLineSeen {
+    uint64_t Start;   // offset of the line's first byte
+    uint64_t Length;  // before the cut to MaxDirLineLength
+    int32_t Slot;     // 0: dropped, or met with every slot taken
+};
+enum class TLoadEnd {
+    End,    // the end of the bytes
+    CtrlZ,  // at: the Ctrl-Z
+    Full,   // at: the start of the first entry left out
+};
+class TLineWatch {
+public:
+    virtual ~TLineWatch() = default;
+    virtual void Line(const TLineSeen& line) = 0;
+    virtual void Ended(TLoadEnd how, uint64_t at) = 0;
+};
+}  // namespace kvdir
+void LoadDirectoryFromBytes(std::string_view bytes, kvdir::TLineWatch& watch);
+
 // Back to the state at process start: every slot empty, DirLineCount 0.
 void ResetDirectory();
 

@@ -403,3 +403,73 @@ TEST_F(LoadDirectoryTest, MoreEntriesThanTheTableKeepTheFirstAndReportOnlyALoss)
               "\xFB\xE5 200 000 \xE7\xE0\xEF\xE8\xF1\xE5\xE9 \xF1\xEF\xF0\xE0\xE2\xEE\xF7\xED"
               "\xE8\xEA\xE0");
 }
+
+namespace {
+
+// Everything a watch is told.
+class TRecordingWatch final : public kvdir::TLineWatch {
+public:
+    void Line(const kvdir::TLineSeen& line) override { Lines.push_back(line); }
+    void Ended(kvdir::TLoadEnd how, uint64_t at) override {
+        How = how;
+        At = at;
+        ++Ends;
+    }
+    std::vector<kvdir::TLineSeen> Lines;
+    kvdir::TLoadEnd How = kvdir::TLoadEnd::End;
+    uint64_t At = 0;
+    int Ends = 0;
+};
+
+}  // namespace
+
+// The watch sees the loader's own lines: they tile the bytes up to the end
+// (a CR, and an LF right after it, between two), each accepted one is its
+// slot's text, and the end is where the bytes or the Ctrl-Z are.
+TEST_F(LoadDirectoryTest, WatchIsToldEachLineWhereItIs) {
+    for (const LineCase& c : LineCases()) {
+        SCOPED_TRACE(c.name);
+        TRecordingWatch w;
+        LoadDirectoryFromBytes(c.bytes, w);
+        EXPECT_EQ(w.Ends, 1);
+        const size_t z = c.bytes.find('\x1A');
+        const uint64_t end = z == std::string::npos ? c.bytes.size() : z;
+        EXPECT_EQ(w.How, z == std::string::npos ? kvdir::TLoadEnd::End : kvdir::TLoadEnd::CtrlZ);
+        EXPECT_EQ(w.At, end);
+        uint64_t at = 0;
+        int32_t slot = 1;
+        ASSERT_FALSE(w.Lines.empty());
+        for (const kvdir::TLineSeen& line : w.Lines) {
+            EXPECT_EQ(line.Start, at);
+            const std::string text = c.bytes.substr(line.Start, line.Length);
+            EXPECT_EQ(text.find('\r'), std::string::npos);
+            if (line.Slot) {
+                EXPECT_EQ(line.Slot, slot++);
+                EXPECT_EQ(DirLines[line.Slot], text.substr(0, 130));
+            } else {
+                EXPECT_LE(line.Length, 10u);
+            }
+            at = line.Start + line.Length;
+            if (at < end) ++at;                                       // the CR
+            if (at < end && at > 0 && c.bytes[at - 1] == '\r' && c.bytes[at] == '\n') ++at;
+        }
+        EXPECT_EQ(slot, DirLineCount);
+        EXPECT_GE(at, end);
+    }
+}
+
+TEST_F(LoadDirectoryTest, WatchIsToldWhereTheFirstEntryLeftOutBegins) {
+    std::string bytes;
+    for (int32_t i = 0; i < MaxDirLines; ++i) bytes += "23-45-67 \xCA X Y\r\n";
+    const size_t first = bytes.size();
+    bytes += "short\r\n";
+    const size_t left = bytes.size();
+    bytes += "23-45-68 \xCA X Y\r\n";
+    TRecordingWatch w;
+    EXPECT_THROW(LoadDirectoryFromBytes(bytes, w), Exception);
+    EXPECT_EQ(w.How, kvdir::TLoadEnd::Full);
+    EXPECT_EQ(w.At, left);
+    ASSERT_EQ(w.Lines.size(), size_t(MaxDirLines) + 1);
+    EXPECT_EQ(w.Lines.back().Start, first);  // the short line after a full table, dropped
+    EXPECT_EQ(w.Lines.back().Slot, 0);
+}

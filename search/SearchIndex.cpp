@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "LineFacts.h"
+
 namespace kvsearch {
 
 namespace {
@@ -11,62 +13,6 @@ namespace {
 using Isa = kvisa::TIsaBuild;
 
 TSearchIndex index;
-
-// Kind letters in column 10 of the line, as the modes need them.
-enum : uint8_t {
-    SubscriberAt10 = 1,    // the first К of the line is in column 10
-    OrganizationAt10 = 2,  // the first О of the line is in column 10
-};
-
-struct TLineFacts {
-    uint8_t Kind = 0;
-    uint8_t FirstBlank = 0;  // 1-based, 0 when none
-    uint8_t NameStart = 0;   // 1-based, 0 when none
-};
-
-// The facts of a line s[0, len), 11 <= len <= 130; s may be read up to
-// ReadSlack - 1 bytes past len.
-TLineFacts LineFacts(const char* s, int len) {
-    TLineFacts f;
-    const char k = s[9];
-    if (k == KindSubscriber || k == KindOrganization) {
-        bool first = true;
-        for (int i = 0; i < 9; ++i) first &= s[i] != k;
-        if (first) f.Kind = k == KindSubscriber ? SubscriberAt10 : OrganizationAt10;
-    }
-    const Isa::Byte blank(' ');
-    if (len <= 64) {
-        // Most lines: one mask, and no branch that depends on the text.
-        const uint64_t m = kvisa::Eq64<Isa>(s, blank) & (~uint64_t(0) >> (64 - len));
-        f.FirstBlank = m ? uint8_t(__builtin_ctzll(m) + 1) : 0;
-        // The name part: from the next-to-last character backwards, the
-        // second blank met. The last character is never looked at.
-        uint64_t r = m & ~(uint64_t(1) << (len - 1));
-        r &= ~(uint64_t(1) << (63 - __builtin_clzll(r | 1)));  // drop the last blank
-        f.NameStart = r ? uint8_t(64 - __builtin_clzll(r)) : 0;
-        return f;
-    }
-    // The same over 64 columns a word; the words past the line's end are not
-    // read.
-    uint64_t bits[3] = {kvisa::Eq64<Isa>(s, blank), 0, 0};
-    const int words = (len + 63) / 64;
-    for (int w = 1; w < words; ++w) bits[w] = kvisa::Eq64<Isa>(s + 64 * w, blank);
-    if (len % 64) bits[words - 1] &= (uint64_t(1) << (len % 64)) - 1;
-    for (int w = 0; w < words; ++w)
-        if (bits[w]) {
-            f.FirstBlank = uint8_t(64 * w + __builtin_ctzll(bits[w]) + 1);
-            break;
-        }
-    bits[(len - 1) >> 6] &= ~(uint64_t(1) << ((len - 1) & 63));
-    int blanks = 0;
-    for (int w = words - 1; w >= 0 && blanks < 2; --w)
-        for (uint64_t m = bits[w]; m && blanks < 2;) {
-            const int top = 63 - __builtin_clzll(m);
-            m &= ~(uint64_t(1) << top);
-            if (++blanks == 2) f.NameStart = uint8_t(64 * w + top + 1);
-        }
-    return f;
-}
 
 // New room for a block, left uninitialised: only bytes written are read.
 void Reserve(TCopy& copy, size_t room) {
@@ -146,17 +92,17 @@ void BuildKinds(TSearchIndex& x, TAlso also) {
     for (int32_t slot = 1; slot <= last; ++slot) {
         const std::string_view s = DirLines[slot];
         const TLineFacts f = LineFacts(s.data(), int(s.size()));
-        x.NameStart[slot] = f.NameStart;
+        x.NameStart[slot] = uint8_t(f.NameStart);
         if ((f.Kind & SubscriberAt10) && f.NameStart != 0) {
             TPieces& p = x.Subscribers;
             p.Bits[p.Count] = uint8_t(
-                (f.FirstBlank != 0 && f.FirstBlank <= 9 ? BlankInNumberArea : 0) |
-                (f.FirstBlank < f.NameStart ? BlankBeforeName : 0));
+                (FirstBlankInNumberArea(f) ? BlankInNumberArea : 0) |
+                (FirstBlankBeforeName(f) ? BlankBeforeName : 0));
             p.Slot[p.Count++] = uint32_t(slot);
             x.SubscriberBytes += s.size() + 1;
             NoteNumberArea(x.NumberAreaBytes, s.data());
             if (names) {
-                const auto [from, size] = NamesPart(f.NameStart, int(s.size()));
+                const auto [from, size] = NamesPart(int(f.NameStart), int(s.size()));
                 Append(x.Names, s.data() + from, size_t(size));
             }
         } else if (f.Kind & OrganizationAt10) {

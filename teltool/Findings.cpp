@@ -1,0 +1,284 @@
+// The judge of one directory line. Each finding says what the program will
+// do with the line and how to write it instead; the facts come from the
+// search's own LineFacts, so that the check and the search cannot disagree.
+#include "Findings.h"
+
+#include <cstdio>
+
+#include "Directory.h"
+#include "LineFacts.h"
+#include "Text.h"
+
+namespace kvtel {
+
+namespace {
+
+using kvsearch::TLineFacts;
+
+// What a byte is to the judge: one table for the passes over every line.
+enum : uint8_t {
+    Control = 1,   // a control character (an LF is lf-break's)
+    Lower = 2,     // a lower-case letter of Windows-1251
+    DosLetter = 4, // a letter of DOS Cyrillic
+    WinLetter = 8, // a Cyrillic letter of Windows-1251
+};
+struct TByteClass {
+    uint8_t Of[256];
+    TByteClass() {
+        for (int i = 0; i < 256; ++i) {
+            const auto b = uint8_t(i);
+            Of[i] = uint8_t(((b < 0x20 && b != '\n') || b == 0x7F ? Control : 0) |
+                            (IsLowerCp1251(b) ? Lower : 0) |
+                            ((b >= 0x80 && b <= 0xAF) || (b >= 0xE0 && b <= 0xF1) ? DosLetter : 0) |
+                            (b >= 0xC0 || b == 0xA8 || b == 0xB8 ? WinLetter : 0));
+        }
+    }
+};
+const TByteClass Class;
+
+std::string Num(uint64_t n) { return std::to_string(n); }
+
+std::string Hex(uint8_t b) {
+    char s[8];
+    std::snprintf(s, sizeof s, "0x%02X", b);
+    return s;
+}
+
+std::string Quoted(std::string_view cp1251) { return "«" + Shown(cp1251) + "»"; }
+
+void Add(std::vector<TFinding>& out, TKind kind, bool error, uint64_t at, std::string text) {
+    out.push_back({kind, error, at, std::move(text)});
+}
+
+// Valid UTF-8 throughout, with Cyrillic letters or a byte-order mark in it.
+bool LooksUtf8(std::string_view s) {
+    bool cyrillic = false;
+    for (size_t i = 0; i < s.size();) {
+        if (uint8_t(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t c;
+        if (!NextUtf8(s, i, c)) return false;
+        cyrillic |= (c >= 0x400 && c <= 0x4FF) || c == 0xFEFF;
+    }
+    return cyrillic;
+}
+
+// More of the line's letters form words in DOS Cyrillic than in Windows-1251:
+// runs of at least four bytes that are letters in 866 (0x80-0xAF, 0xE0-0xF1)
+// against runs of two that are letters in 1251.
+bool LooksCp866(std::string_view s) {
+    size_t dos = 0, win = 0, dosRun = 0, winRun = 0;
+    for (size_t i = 0; i <= s.size(); ++i) {
+        const uint8_t c = i < s.size() ? Class.Of[uint8_t(s[i])] : 0;
+        if (c & DosLetter) {
+            ++dosRun;
+        } else {
+            if (dosRun >= 4) dos += dosRun;
+            dosRun = 0;
+        }
+        if (c & WinLetter) {
+            ++winRun;
+        } else {
+            if (winRun >= 2) win += winRun;
+            winRun = 0;
+        }
+    }
+    return dos > 0 && dos > win;
+}
+
+void JudgeCut(std::string_view kept, std::string_view whole, uint64_t start,
+              std::vector<TFinding>& out) {
+    if (whole.size() <= size_t(MaxDirLineLength)) return;
+    std::string text = "строка длиннее 130 символов (" + Num(whole.size()) +
+                       "): программа хранит первые 130, теряется " +
+                       Quoted(whole.substr(size_t(MaxDirLineLength)));
+    if (kept[9] != KindSubscriber) {
+        Add(out, TKind::Cut, kept[9] != KindOrganization, start,
+            text + "; поиск по организации этого текста не видит");
+        return;
+    }
+    const TLineFacts f = kvsearch::LineFacts(kept.data(), int(kept.size()));
+    text += "; имя абонента берётся из обрезанного текста";
+    if (f.NameStart) text += ": " + Quoted(kept.substr(f.NameStart));
+    Add(out, TKind::Cut, true, start, text + "; сократите адрес");
+}
+
+std::string ControlName(uint8_t b) {
+    if (b == 0) return "NUL (0x00)";
+    if (b == '\t') return "табуляция (0x09)";
+    return Hex(b);
+}
+
+void JudgeControl(std::string_view kept, uint64_t start, std::vector<TFinding>& out) {
+    size_t first = kept.size(), count = 0;
+    for (size_t i = 0; i < kept.size(); ++i)
+        if (Class.Of[uint8_t(kept[i])] & Control && !count++) first = i;
+    if (!count) return;
+    std::string text = "управляющий символ " + ControlName(uint8_t(kept[first])) + " в столбце " +
+                       Num(first + 1);
+    if (count > 1) text += " (всего таких " + Num(count) + ")";
+    Add(out, TKind::Control, true, start,
+        text + ": в окне его не видно, и запрос его не наберёт; замените пробелом или уберите");
+}
+
+// Column 10 holds no kind letter: what it holds instead.
+void JudgeKind(std::string_view kept, uint64_t start, std::vector<TFinding>& out) {
+    const char k = kept[9];
+    if (k == KindSubscriber || k == KindOrganization) return;
+    std::string what = Quoted(kept.substr(9, 1)) + " вместо буквы вида";
+    std::string write = "«К» (абонент) или «О» (организация)";
+    if (k == 'K' || k == 'O') {
+        what = k == 'K' ? "латинская «K», а не русская «К»" : "латинская «O», а не русская «О»";
+        write = k == 'K' ? "русскую «К»" : "русскую «О»";
+    } else if (k == 'k' || k == 'o' || k == '\xEA' || k == '\xEE') {
+        what = "строчная буква, а не прописная русская";
+        write = k == 'k' || k == '\xEA' ? "прописную русскую «К»" : "прописную русскую «О»";
+    } else if (k == ' ') {
+        what = "пробел, а не буква вида";
+    }
+    Add(out, TKind::Kind, true, start,
+        "в столбце 10 " + what +
+            ": поиск абонентов и организаций строку не находит, только поиск по телефону; "
+            "напишите в столбце 10 " + write);
+}
+
+void JudgeKindEarly(std::string_view kept, const TLineFacts& f, uint64_t start,
+                    std::vector<TFinding>& out) {
+    const char k = kept[9];
+    if ((k != KindSubscriber && k != KindOrganization) || f.Kind) return;
+    const size_t at = kept.substr(0, 9).find(k);
+    const bool sub = k == KindSubscriber;
+    Add(out, TKind::KindEarly, true, start,
+        std::string("буква вида ") + (sub ? "«К»" : "«О»") + " есть уже в столбце " + Num(at + 1) +
+            ": поиск " + (sub ? "абонентов" : "организаций") +
+            " ищет первую такую букву строки в столбце 10 и строку не находит; "
+            "уберите её из столбцов 1–9");
+}
+
+void JudgeLowerCase(std::string_view kept, uint64_t start, std::vector<TFinding>& out) {
+    for (size_t i = 0; i < kept.size(); ++i)
+        if (i != 9 && Class.Of[uint8_t(kept[i])] & Lower) {
+            Add(out, TKind::LowerCase, true, start,
+                "строчные буквы (" + Quoted(kept.substr(i, 1)) + " в столбце " + Num(i + 1) +
+                    "): поля запроса вводят прописные, и эти буквы не совпадут; пишите прописными");
+            return;
+        }
+}
+
+// The last blank-separated word of s (one blank at its end is no word).
+std::string_view LastWord(std::string_view s) {
+    if (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    const size_t blank = s.rfind(' ');
+    return blank == std::string_view::npos ? s : s.substr(blank + 1);
+}
+
+void JudgeSubscriber(std::string_view kept, const TLineFacts& f, uint64_t start,
+                     std::vector<TFinding>& out) {
+    if (f.NameStart == 0) {
+        Add(out, TKind::NoName, true, start,
+            "меньше двух пробелов перед последним символом: у строки нет имени (два последних "
+            "слова), и поиск абонентов её не находит; пишите «НОМЕР К АДРЕС ФАМИЛИЯ И.И.»");
+    } else if (!kvsearch::FirstBlankBeforeName(f)) {
+        Add(out, TKind::NoName, true, start,
+            "только два пробела перед последним символом: поиск с пустым полем адреса её не "
+            "находит; между номером, буквой вида, адресом и именем ставьте по пробелу");
+    }
+    size_t trailing = 0;
+    while (trailing < kept.size() && kept[kept.size() - 1 - trailing] == ' ') ++trailing;
+    if (trailing >= 2) {
+        Add(out, TKind::TrailingBlank, true, start,
+            "строка кончается пробелами (" + Num(trailing) + "): частью имени программа считает "
+            "только последнее слово " + Quoted(LastWord(kept.substr(0, kept.size() - trailing))) +
+            ", и фамилию не найдёт; уберите пробелы в конце");
+    }
+    if (!kvsearch::FirstBlankInNumberArea(f)) {
+        Add(out, TKind::NumberArea, true, start,
+            (f.FirstBlank ? "первый пробел строки в столбце " + Num(f.FirstBlank) + ", не в 1–9"
+                          : std::string("в строке нет пробела")) +
+                ": поиск с пустым полем телефона её не находит; номер не длиннее 8 символов, "
+                "в столбце 9 пробел");
+    }
+    if (f.NameStart != 0 && trailing < 2) {
+        const std::string_view last = LastWord(kept);
+        if (!IsInitials(last))
+            Add(out, TKind::Name, false, start,
+                "последнее слово " + Quoted(last) + " — не инициалы вроде «И.И.»: имя абонента — "
+                "два последних слова " + Quoted(kept.substr(f.NameStart)) +
+                    ", и фамилии в них может не быть");
+    }
+}
+
+}  // namespace
+
+const char* KindCode(TKind kind) {
+    static const char* const codes[KindCount] = {
+        "utf8", "cp866", "lf-break", "short", "cut", "kind", "kind-early", "no-name",
+        "trailing-blank", "number-area", "lower-case", "ctrl-z", "control", "over-table",
+        "name", "duplicate",
+    };
+    return codes[int(kind)];
+}
+
+std::string Shown(std::string_view cp1251, size_t max) {
+    std::string out;
+    const size_t n = std::min(cp1251.size(), max);
+    for (size_t i = 0; i < n; ++i) {
+        const auto b = uint8_t(cp1251[i]);
+        AppendUtf8(out, b < 0x20 || b == 0x7F ? char32_t(' ') : FromCp1251(b));
+    }
+    if (n < cp1251.size()) out += "…";
+    return out;
+}
+
+bool IsInitials(std::string_view w) {
+    if (w.size() != 2 && w.size() != 4) return false;
+    for (size_t i = 0; i < w.size(); i += 2) {
+        const auto b = uint8_t(w[i]);
+        if (!IsLetterCp1251(b) || IsLowerCp1251(b) || w[i + 1] != '.') return false;
+    }
+    return true;
+}
+
+void JudgeLine(std::string_view kept, std::string_view whole, uint64_t start,
+               std::vector<TFinding>& out) {
+    const bool utf8 = LooksUtf8(whole), dos = !utf8 && LooksCp866(whole);
+    if (utf8)
+        Add(out, TKind::Utf8, true, start,
+            "строка в кодировке UTF-8: программа читает её как Windows-1251 (" +
+                Quoted(whole.substr(0, 40)) + ") и не найдёт по русскому тексту; сохраните файл "
+                "в кодировке Windows-1251");
+    if (dos)
+        Add(out, TKind::Cp866, true, start,
+            "строка в кодировке DOS (866): «" + Cp866ToUtf8(whole.substr(0, 60)) +
+                "»; программа читает Windows-1251 и не найдёт её по русскому тексту; сохраните "
+                "файл в кодировке Windows-1251");
+    JudgeCut(kept, whole, start, out);
+    JudgeControl(kept, start, out);
+    if (utf8 || dos) return;
+    JudgeKind(kept, start, out);
+    JudgeLowerCase(kept, start, out);
+    const TLineFacts f = kvsearch::LineFacts(kept.data(), int(kept.size()));
+    JudgeKindEarly(kept, f, start, out);
+    if (kept[9] == KindSubscriber) JudgeSubscriber(kept, f, start, out);
+}
+
+void JudgeBreaks(std::string_view whole, uint64_t start, std::vector<TFinding>& out) {
+    for (size_t at = whole.find('\n'); at != std::string_view::npos; at = whole.find('\n', at + 1))
+        Add(out, TKind::LfBreak, true, start + at,
+            "перевод строки LF без CR: программа делит строки только по CR, и следующая строка "
+            "продолжает эту; сохраните файл с концами строк CR LF");
+}
+
+void JudgeShort(std::string_view whole, uint64_t start, std::vector<TFinding>& out) {
+    if (whole.find_first_not_of(" \t\n") == std::string_view::npos) return;
+    const bool number = whole[0] >= '0' && whole[0] <= '9';
+    Add(out, TKind::Short, number, start,
+        "строка из " + Num(whole.size()) + " символов (не длиннее 10) не считается записью и "
+        "пропускается" + (number ? std::string("; у записи номер, буква вида и текст: «НОМЕР К АДРЕС "
+                                               "ФАМИЛИЯ И.И.» или «НОМЕР О ОРГАНИЗАЦИЯ»")
+                                 : std::string()));
+}
+
+}  // namespace kvtel

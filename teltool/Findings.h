@@ -1,0 +1,48 @@
+#pragma once
+// What the keeper's check says about the lines of a directory: the kinds of
+// finding, and the judge of one line, which sees it as the program does (the
+// loader's line, the search's line facts).
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kvtel {
+
+enum class TKind {
+    Utf8, Cp866, LfBreak, Short, Cut, Kind, KindEarly, NoName, TrailingBlank,
+    NumberArea, LowerCase, CtrlZ, Control, OverTable, Name, Duplicate,
+};
+inline constexpr int KindCount = 16;
+
+// The code a finding is printed with (Latin, for scripts).
+const char* KindCode(TKind kind);
+
+struct TFinding {
+    TKind Kind;
+    bool Error;      // hides or loses an entry; otherwise a note
+    uint64_t At;     // the byte of the file it is about
+    std::string Text;  // UTF-8
+};
+
+// Judges one accepted line: kept is what the table holds of it (at most 130
+// characters, readable ReadSlack - 1 bytes past its end), whole the line as
+// the file has it, start where it begins in the file. Appends the findings
+// of the line itself (not lf-break, short, duplicate, ctrl-z, over-table).
+void JudgeLine(std::string_view kept, std::string_view whole, uint64_t start,
+               std::vector<TFinding>& out);
+
+// The LFs of a line (as the loader split it) that are not after a CR: each
+// joins what follows to this line.
+void JudgeBreaks(std::string_view whole, uint64_t start, std::vector<TFinding>& out);
+
+// A dropped line (10 characters or fewer): a finding unless it is blank.
+void JudgeShort(std::string_view whole, uint64_t start, std::vector<TFinding>& out);
+
+// A line's text for a message: UTF-8, at most about max characters.
+std::string Shown(std::string_view cp1251, size_t max = 60);
+
+// The last word of a subscriber's name is initials, such as «И.И.».
+bool IsInitials(std::string_view word);
+
+}  // namespace kvtel

@@ -1,0 +1,161 @@
+#include "Text.h"
+
+namespace kvtel {
+
+namespace {
+
+// 0x80-0xBF of Windows-1251; 0xC0-0xFF are U+0410-U+044F.
+constexpr char16_t Cp1251High[64] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0xFFFD, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+};
+
+// 0xB0-0xDF and 0xF0-0xFF of 866; 0x80-0xAF are U+0410-U+043F, 0xE0-0xEF
+// U+0440-U+044F.
+constexpr char16_t Cp866Box[48] = {
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+};
+constexpr char16_t Cp866Tail[16] = {
+    0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,
+};
+
+// The upper case of the lower-case letters of 0x80-0xBF (0 for none).
+constexpr uint8_t UpperHigh[64] = {
+    0, 0, 0, 0x81, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x8A, 0, 0x8C, 0x8D, 0x8E, 0x8F,
+    0, 0, 0xA1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0xB2, 0xA5, 0, 0, 0, 0xA8, 0, 0xAA, 0, 0xA3, 0, 0xBD, 0xAF,
+};
+
+}  // namespace
+
+char32_t FromCp1251(uint8_t b) {
+    if (b < 0x80) return b;
+    if (b >= 0xC0) return char32_t(0x0410 + (b - 0xC0));
+    return Cp1251High[b - 0x80];
+}
+
+char32_t FromCp866(uint8_t b) {
+    if (b < 0x80) return b;
+    if (b < 0xB0) return char32_t(0x0410 + (b - 0x80));
+    if (b < 0xE0) return Cp866Box[b - 0xB0];
+    if (b < 0xF0) return char32_t(0x0440 + (b - 0xE0));
+    return Cp866Tail[b - 0xF0];
+}
+
+bool ToCp1251(char32_t c, uint8_t& b) {
+    if (c < 0x80) {
+        b = uint8_t(c);
+        return true;
+    }
+    if (c >= 0x0410 && c <= 0x044F) {
+        b = uint8_t(0xC0 + (c - 0x0410));
+        return true;
+    }
+    for (int i = 0; i < 64; ++i)
+        if (Cp1251High[i] == c && c != 0xFFFD) {
+            b = uint8_t(0x80 + i);
+            return true;
+        }
+    return false;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+std::string Cp1251ToUtf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() * 2);
+    for (char ch : s) AppendUtf8(out, FromCp1251(uint8_t(ch)));
+    return out;
+}
+
+std::string Cp866ToUtf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() * 2);
+    for (char ch : s) AppendUtf8(out, FromCp866(uint8_t(ch)));
+    return out;
+}
+
+bool NextUtf8(std::string_view s, size_t& i, char32_t& c) {
+    const auto b0 = uint8_t(s[i]);
+    if (b0 < 0x80) {
+        c = b0;
+        ++i;
+        return true;
+    }
+    int n;
+    char32_t least;
+    if (b0 >= 0xC2 && b0 <= 0xDF) n = 1, c = b0 & 0x1F, least = 0x80;
+    else if (b0 >= 0xE0 && b0 <= 0xEF) n = 2, c = b0 & 0x0F, least = 0x800;
+    else if (b0 >= 0xF0 && b0 <= 0xF4) n = 3, c = b0 & 0x07, least = 0x10000;
+    else {
+        ++i;
+        return false;
+    }
+    if (i + size_t(n) >= s.size()) {
+        ++i;
+        return false;
+    }
+    for (int k = 1; k <= n; ++k) {
+        const auto b = uint8_t(s[i + size_t(k)]);
+        if ((b & 0xC0) != 0x80) {
+            ++i;
+            return false;
+        }
+        c = c << 6 | (b & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        ++i;
+        return false;
+    }
+    i += size_t(n) + 1;
+    return true;
+}
+
+bool IsLowerCp1251(uint8_t b) { return UpperCp1251(b) != b; }
+
+uint8_t UpperCp1251(uint8_t b) {
+    if (b >= 'a' && b <= 'z') return uint8_t(b - 32);
+    if (b >= 0xE0) return uint8_t(b - 32);
+    if (b >= 0x80 && b < 0xC0 && UpperHigh[b - 0x80]) return UpperHigh[b - 0x80];
+    return b;
+}
+
+bool IsLetterCp1251(uint8_t b) {
+    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b >= 0xC0) return true;
+    if (b < 0x80 || b >= 0xC0) return false;
+    if (UpperHigh[b - 0x80]) return true;
+    for (uint8_t u : UpperHigh)
+        if (u == b) return true;
+    return false;
+}
+
+}  // namespace kvtel

@@ -1,0 +1,39 @@
+#!/usr/bin/env python3
+# Writes the check's fixtures: one small directory per finding kind, each
+# with the fault on a known line (the test's table names it).
+import os
+
+here = os.path.dirname(os.path.abspath(__file__))
+OK = "23-45-67 К ЛЕНИНА 5-12 ИВАНОВ И.И."
+ORG = "34-56-78 О ШКОЛА 5 СОВЕТСКАЯ 10"
+
+
+def w(text):
+    return text.encode("cp1251")
+
+
+fixtures = {
+    "utf8.txt": w(OK + "\r\n") + ("23-45-68 К ЛЕНИНА 5-13 ПЕТРОВ П.П." + "\r\n").encode("utf-8"),
+    "cp866.txt": w(OK + "\r\n") + ("23-45-68 К ЛЕНИНА 5-13 ПЕТРОВ П.П." + "\r\n").encode("cp866"),
+    "lf-break.txt": w(OK + "\r\n" + ORG + "\n" + OK + "\r\n"),
+    "short.txt": w(OK + "\r\n" + "12-34-56" + "\r\n" + "----------" + "\r\n" + "\r\n"),
+    "cut.txt": w("23-45-67 К " + "ДЛИННАЯ " * 16 + "ИВАНОВ И.И.\r\n"
+                 + "34-56-78 О " + "ОТДЕЛ, " * 20 + "\r\n"),
+    "kind.txt": w(OK.replace("К", "K", 1) + "\r\n" + OK.replace("К", "к", 1) + "\r\n"
+                  + ORG.replace("О", "O", 1) + "\r\n" + "23-45-67 Ж ЛЕНИНА 5-12 ИВАНОВ И.И.\r\n"),
+    "kind-early.txt": w(OK + "\r\n" + "23-К5-67 К ЛЕНИНА 5-12 ИВАНОВ И.И.\r\n"),
+    "no-name.txt": w("23-45-67 К ИВАНОВ\r\n" + "23-45-67 К ИВАНОВ И.И.\r\n" + "23-45-67 КИВАНОВ\r\n"),
+    "trailing-blank.txt": w(OK + "  \r\n" + OK + " \r\n"),
+    "number-area.txt": w("123456789К ЛЕНИНА 5-12 ИВАНОВ И.И.\r\n"),
+    "lower-case.txt": w("23-45-67 К Ленина 5-12 ИВАНОВ И.И.\r\n"),
+    "ctrl-z.txt": w(OK + "\r\n" + ORG + "\r\n") + b"\x1a" + w(OK + "\r\n"),
+    "control.txt": w(OK + "\r\n" + "23-45-67 К ЛЕНИНА\t5-12 ИВАНОВ И.И.\r\n"),
+    "name.txt": w("23-45-67 К ЛЕНИНА 5 ПЕТРОВ ИВАН СЕРГЕЕВИЧ\r\n"),
+    "duplicate.txt": w(OK + "\r\n" + ORG + "\r\n" + OK + "\r\n"),
+    # Line ends of every kind before the fault: CR, CR LF, CR.
+    "line-ends.txt": w(OK + "\r" + ORG + "\r\n" + "\r" + OK.replace("К", "K", 1) + "\r\n"),
+    "clean.txt": w(OK + "\r\n" + ORG + "\r\n" + "23-45-69 К ИВАНОВ И.И.\r\n"),
+}
+for name, data in fixtures.items():
+    with open(os.path.join(here, name), "wb") as f:
+        f.write(data)
