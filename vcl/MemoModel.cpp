@@ -158,6 +158,7 @@ void TMemoModel::Reserve(size_t need) {
     // Grow by half rather than doubling: the buffer stays within one and a
     // half times its text.
     const size_t cap = text_.capacity();
+    if (need <= cap) return;
     const size_t want = std::max(need, cap + cap / 2);
     text_.reserve(std::min(want, Capacity));
 }
