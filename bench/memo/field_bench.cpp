@@ -179,6 +179,9 @@ int main(int argc, char** argv) {
             [&] { SendMessageW(form->Edit1->Handle(), WM_CHAR, L'5', 1); });
     Measure("Enter in Edit1 with four full fields (the search included)", top, fill,
             [&] { SendMessageW(form->Edit1->Handle(), WM_CHAR, L'\r', 1); });
+    std::printf("    (history slot 10 holds %zu, %zu, %zu and %zu characters; the pane %d lines)\n",
+                form->History[10].Phone.size(), form->History[10].FullName.size(), form->History[10].Address.size(),
+                form->History[10].Organization.size(), form->Memo1->Lines->Count());
 
     // A slot of four full fields behind a short query: Back onto it, Next
     // off it again.
