@@ -22,7 +22,7 @@ public:
     // typed or pasted, a longer text keeps its beginning. Wine's edit control
     // takes time in the square of a run without blanks (2,048 digits 24 ms,
     // 131,072 digits 8 s to set), and one action may set four fields.
-    static constexpr int MaxTextLength = 1536;
+    static constexpr int MaxTextLength = 1792;
 
     explicit TEdit(TComponent* AOwner);
     ~TEdit() override;

@@ -102,7 +102,7 @@ void EditAlone(HFONT font) {
     std::printf("Wine's edit control alone, set to a run of n digits (median of 5):\n");
     HWND top = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 20, 20, 652, 413, nullptr, nullptr, nullptr,
                                nullptr);
-    for (int n : {512, 1024, TEdit::MaxTextLength, 1792, 2048, 3072, 4096}) {
+    for (int n : {512, 1024, 1536, 1792, 2048, 3072, 4096}) {
         const std::wstring digits = Repeated(L"0123456789", size_t(n)).substr(0, size_t(n));
         std::vector<double> t;
         for (int i = 0; i < 5; ++i) {
