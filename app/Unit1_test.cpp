@@ -726,6 +726,68 @@ TEST_F(MainWindow, EnterSearchesWithTheFieldsAsTheyWereThenEmptiesTheOthers) {
     EXPECT_EQ(form->Edit2->Text(), cp(L"ИВАНОВ"));
 }
 
+// Keys with Ctrl held, as PressShifted holds Shift.
+void PressWithCtrl(WORD vk) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = keys[VK_LCONTROL] = 0x80;
+    SetKeyboardState(keys);
+    Press(vk);
+    keys[VK_CONTROL] = keys[VK_LCONTROL] = 0;
+    SetKeyboardState(keys);
+}
+
+// A 9 MB text copied from the pane (all selected) and pasted into a field:
+// the field keeps the text before the first line break, or the first
+// TEdit::MaxTextLength characters of one long line, in upper case; Enter
+// finds nothing and records that text; Back brings it back, Next the query
+// after it.
+TEST_F(MainWindow, NineMegabytesCopiedFromThePaneAndPastedAreCutFoundNowhereAndComeBack) {
+    WithDirectory();
+    CreateAndShow();
+    const size_t nine = size_t(9) << 20;
+    std::string lines, run;
+    while (lines.size() < nine) lines += cp(L"23-45-67 к ленина 5-12 иванов и.и.\r\n");
+    while (run.size() < nine) run += cp(L"иванов12-34");
+    struct Case {
+        const char* what;
+        std::string pane;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"lines", lines, cp(L"23-45-67 К ЛЕНИНА 5-12 ИВАНОВ И.И.")},
+        {"one line", run, Win1251UpperString(run.substr(0, size_t(TEdit::MaxTextLength)))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->Memo1->Lines->SetText(c.pane);
+        form->Memo1->SetFocus();
+        Pump();
+        PressWithCtrl('A');
+        PressWithCtrl('C');
+        form->Edit2->SetText("");
+        form->Edit4->SetText(cp(L"ШКОЛА"));
+        form->Edit2->SetFocus();
+        Pump();
+        PressWithCtrl('V');
+        EXPECT_EQ(form->Edit2->Text(), c.kept);
+        EXPECT_EQ(form->Edit2->SelStart(), int(c.kept.size()));
+        EXPECT_EQ(form->Edit4->Text(), "");  // a key press in the name field
+        Press(VK_RETURN);
+        EXPECT_EQ(form->Memo1->Lines->Count(), 0);
+        EXPECT_EQ(form->History[10], (THistoryRec{"", c.kept, "", ""}));
+        Type(L"\x0438");  // one more: the long line has no room for it
+        const std::string typed = c.kept.size() < size_t(TEdit::MaxTextLength) ? c.kept + "\xc8" : c.kept;
+        EXPECT_EQ(form->Edit2->Text(), typed);
+        form->Edit2->SetText(cp(L"ИВАНОВ"));
+        Press(VK_RETURN);
+        form->BackBtnClick(nullptr);
+        EXPECT_EQ(Fields(), (std::vector<std::string>{"", c.kept, "", ""}));
+        form->NextBtnClick(nullptr);
+        EXPECT_EQ(Fields(), (std::vector<std::string>{"", cp(L"ИВАНОВ"), "", ""}));
+    }
+}
+
 TEST_F(MainWindow, ClickingALabelFocusesItsFieldAndLightsOnlyThatLabel) {
     WithDirectory();
     CreateAndShow();

@@ -158,6 +158,7 @@ void TMemoModel::Reserve(size_t need) {
     // Grow by half rather than doubling: the buffer stays within one and a
     // half times its text.
     const size_t cap = text_.capacity();
+    if (need <= cap) return;
     const size_t want = std::max(need, cap + cap / 2);
     text_.reserve(std::min(want, Capacity));
 }
@@ -452,6 +453,14 @@ int TMemoModel::XOf(int n, size_t pos) const {
 
 size_t TMemoModel::PosAtX(int n, int x) const {
     size_t s = LineStart(n), e = LineEnd(n);
+    if (fixedWidth_ > 0 && FindLow(text_.data(), s, e) == e) {
+        // Every character as wide as the next: the one whose right half x is
+        // short of, counted out directly.
+        const int w = fixedWidth_, half = (w + 1) / 2;
+        if (x < half) return s;
+        const size_t k = size_t((x - half) / w) + 1;
+        return k < e - s ? s + k : e;
+    }
     int cur = 0;
     for (size_t i = s; i < e; ++i) {
         int w = Advance(static_cast<unsigned char>(text_[i]), cur);
@@ -460,6 +469,21 @@ size_t TMemoModel::PosAtX(int n, int x) const {
     }
     return e;
 }
+
+namespace {
+
+// The bytes of the 16 at p that may end a run: for a word every control byte
+// and the blank, for a run of blanks every byte that is not a blank or a tab.
+#if defined(__SSE2__)
+inline unsigned RunEndCandidates(const char* p, bool blankRun) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (!blankRun) return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(32)), v)));
+    const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
+    return ~unsigned(_mm_movemask_epi8(blank)) & 0xFFFFu;
+}
+#endif
+
+}  // namespace
 
 std::pair<size_t, size_t> TMemoModel::WordAt(size_t pos) const {
     pos = ClampPos(pos);
@@ -475,8 +499,32 @@ std::pair<size_t, size_t> TMemoModel::WordAt(size_t pos) const {
     auto same = [&](size_t i) {
         return !isBreak(i) && IsBlank(static_cast<unsigned char>(text_[i])) == blank;
     };
+    const char* t = text_.data();
     size_t a = at, b = at + 1;
+    // A word may be as long as the text: 16 bytes at a time, each candidate
+    // for its end looked at alone.
+#if defined(__SSE2__)
+    for (; a >= 16; a -= 16) {
+        unsigned m = RunEndCandidates(t + a - 16, blank);
+        for (; m; m &= ~(1u << (31 - __builtin_clz(m)))) {
+            const size_t j = a - 16 + size_t(31 - __builtin_clz(m));
+            if (!same(j)) {
+                a = j + 1;
+                goto foundStart;
+            }
+        }
+    }
+#endif
     while (a > 0 && same(a - 1)) --a;
+#if defined(__SSE2__)
+foundStart:
+    for (; b + 16 <= text_.size(); b += 16) {
+        for (unsigned m = RunEndCandidates(t + b, blank); m; m &= m - 1) {
+            const size_t j = b + size_t(__builtin_ctz(m));
+            if (!same(j)) return {a, j};
+        }
+    }
+#endif
     while (b < text_.size() && same(b)) ++b;
     return {a, b};
 }

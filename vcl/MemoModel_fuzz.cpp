@@ -18,23 +18,36 @@
 
 namespace {
 
-void Check(bool ok) {
+// The harness's own comparisons are left out of the coverage feedback: only
+// the model's branches should steer the fuzzer, and tracing every byte the
+// checks compare took more time than the model itself.
+#define KV_HARNESS __attribute__((no_sanitize("coverage")))
+
+KV_HARNESS void Check(bool ok) {
     if (!ok) std::abort();
 }
 
-std::vector<std::string> AllLines(const TMemoModel& m) {
-    std::vector<std::string> v;
-    for (int n = 0; n < m.LineCount(); ++n) v.push_back(m.Line(n));
-    return v;
+// Display line n of m, read from its text without a copy.
+KV_HARNESS std::string_view LineView(const TMemoModel& m, int n) {
+    const size_t s = m.LineStart(n);
+    return std::string_view(m.Text()).substr(s, m.LineEnd(n) - s);
 }
 
-bool HasLoneLf(const std::string& t) {
+// The same display lines, with the same text, in both.
+KV_HARNESS bool SameLines(const TMemoModel& a, const TMemoModel& b) {
+    if (a.LineCount() != b.LineCount()) return false;
+    for (int n = 0; n < a.LineCount(); ++n)
+        if (LineView(a, n) != LineView(b, n)) return false;
+    return true;
+}
+
+KV_HARNESS bool HasLoneLf(const std::string& t) {
     for (size_t i = 0; i < t.size(); ++i)
         if (t[i] == '\n' && (i == 0 || t[i - 1] != '\r')) return true;
     return false;
 }
 
-bool Blank(char c) { return c == ' ' || c == '\t'; }
+KV_HARNESS bool Blank(char c) { return c == ' ' || c == '\t'; }
 
 void Configure(TMemoModel& m, const std::array<int, 256>& widths, int tab, int wrap, bool general) {
     m.SetCharWidths(widths, tab);
@@ -43,7 +56,7 @@ void Configure(TMemoModel& m, const std::array<int, 256>& widths, int tab, int w
 }
 
 // The display lines: bounds, index, widths.
-void CheckLines(const TMemoModel& m, int wrap) {
+KV_HARNESS void CheckLines(const TMemoModel& m, int wrap) {
     const std::string& t = m.Text();
     const int count = m.LineCount();
     Check(count >= 1 && m.LineStart(0) == 0);
@@ -54,7 +67,7 @@ void CheckLines(const TMemoModel& m, int wrap) {
         // What lies between a line's end and the next line is its break, or
         // nothing where it wraps.
         Check(m.WrapsAfter(n) ? e == next : (n + 1 == count ? e == t.size() : next == e + 2 && t[e] == '\r'));
-        Check(m.Line(n) == t.substr(s, e - s));
+        Check(m.Line(n) == std::string_view(t).substr(s, e - s));
         for (size_t i = s; i < next; ++i) Check(m.LineFromChar(i) == n);
         // No line wider than the pane, but for its trailing blanks or a
         // single character that is wider by itself.
@@ -66,19 +79,55 @@ void CheckLines(const TMemoModel& m, int wrap) {
     Check(m.LineFromChar(t.size() + 5) == count - 1);
 }
 
+// What a byte of the text is to a word: 2 a line break, 1 a blank, 0 a
+// character of a word.
+KV_HARNESS int WordClass(const std::string& t, size_t i) {
+    if (t[i] == '\r' || (t[i] == '\n' && i > 0 && t[i - 1] == '\r')) return 2;
+    return Blank(t[i]) ? 1 : 0;
+}
+
+// The word around p: the run of one class that holds the character at p (or
+// before it), ended by another class on both sides. Each step looks only at
+// the run's ends; that the run has one class inside follows from the steps
+// before (`last`, the run of the step before, and the class it had).
+KV_HARNESS void CheckWord(const TMemoModel& m, size_t p, std::pair<size_t, size_t>& last, int& lastClass) {
+    const std::string& t = m.Text();
+    const auto w = m.WordAt(p);
+    Check(w.first <= w.second && w.second <= t.size());
+    const bool inLast = last.first <= p && p < last.second;
+    if (p < t.size() && WordClass(t, p) == 2) Check(!inLast);  // no break inside a word
+    size_t at;
+    if (p < t.size() && WordClass(t, p) != 2)
+        at = p;
+    else if (p > 0 && WordClass(t, p - 1) != 2)
+        at = p - 1;
+    else {
+        Check(w.first == p && w.second == p);
+        return;
+    }
+    const int c = WordClass(t, at);
+    Check(w.first <= at && at < w.second);
+    Check(w.first == 0 || WordClass(t, w.first - 1) != c);
+    Check(w.second == t.size() || WordClass(t, w.second) != c);
+    if (last.first <= at && at < last.second) Check(w == last && c == lastClass);
+    last = w;
+    lastClass = c;
+}
+
 // Caret movement: every step lands on a valid position and moves; a click
 // at a character's x lands on it.
-void CheckMovement(const TMemoModel& m) {
+KV_HARNESS void CheckMovement(const TMemoModel& m) {
     const std::string& t = m.Text();
     size_t steps = 0;
+    std::pair<size_t, size_t> word{0, 0};
+    int wordClass = -1;
     for (size_t p = 0; p < t.size(); p = m.NextPos(p)) {
         Check(m.ClampPos(p) == p);
         const size_t q = m.NextPos(p);
         Check(q > p && m.PrevPos(q) == p);
         const int n = m.LineFromChar(p);
         if (p <= m.LineEnd(n)) Check(m.PosAtX(n, m.XOf(n, p)) == p);
-        const auto w = m.WordAt(p);
-        Check(w.first <= w.second && w.second <= t.size());
+        CheckWord(m, p, word, wordClass);
         Check(++steps <= t.size());
     }
     Check(m.NextPos(t.size()) == t.size() && m.PrevPos(0) == 0);
@@ -118,15 +167,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Check(block.Text() == one.Text() && general.Text() == one.Text());
     Check(block.Caret() == one.Size() && one.Caret() == one.Size());
-    const std::vector<std::string> shown = AllLines(one);
-    Check(AllLines(block) == shown);
-    Check(AllLines(general) == shown);
+    Check(SameLines(block, one));
+    Check(SameLines(general, one));
     for (int n = 0; n < one.LineCount(); ++n) Check(block.WrapsAfter(n) == one.WrapsAfter(n));
     if (!HasLoneLf(one.Text())) {
         TMemoModel whole;
         Configure(whole, widths, tab, wrap, false);
         whole.SetText(one.Text());
-        Check(whole.Text() == one.Text() && AllLines(whole) == shown);
+        Check(whole.Text() == one.Text() && SameLines(whole, one));
     }
     CheckLines(one, wrap);
     CheckMovement(one);

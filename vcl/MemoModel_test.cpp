@@ -481,3 +481,21 @@ TEST(MemoModelMemory, BufferAndIndexStayWithinTwiceTheText) {
     EXPECT_EQ(m.Count(), 10);
     EXPECT_LE(m.MemoryBytes(), 2 * m.Size() + size_t(m.LineCount()) * sizeof(uint32_t) + 8192);
 }
+
+// A line whose lone CR is made a break is written again, longer than the
+// room made for it: the lines after it must still take only the room they
+// need, not half as much again each.
+TEST(MemoModelMemory, LinesAfterALoneCrTakeOnlyTheRoomTheyNeed) {
+    for (const bool laidOut : {true, false}) {
+        TMemoModel m;
+        m.SetCharWidths(Uniform(7), 56);
+        m.SetWrapWidth(530);
+        if (laidOut) (void)m.Count();  // else the layout waits for the next question
+        std::vector<std::string> lines{"12-34-56 \xCA first\rsecond"};
+        for (int i = 0; i < 200; ++i) lines.push_back("23-45-67 \xCA line " + std::to_string(i));
+        m.AddLines(lines.size(), [&](size_t i) { return std::string_view(lines[i]); });
+        EXPECT_EQ(m.Count(), 202) << laidOut;
+        EXPECT_EQ(m.Line(1), "second") << laidOut;
+        EXPECT_LE(m.MemoryBytes(), 2 * m.Size() + size_t(m.LineCount()) * sizeof(uint32_t) + 8192) << laidOut;
+    }
+}

@@ -1,5 +1,7 @@
 #include "StdCtrls.h"
 
+#include <algorithm>
+#include <cwchar>
 #include <utility>
 
 #include "Forms.h"
@@ -72,7 +74,11 @@ void TEdit::CreateParams(TCreateParams& p) {
 }
 
 void TEdit::CreateHandleDone() {
-    SendMessageW(handle_, EM_LIMITTEXT, static_cast<WPARAM>(maxLength_), 0);
+    SendMessageW(handle_, EM_LIMITTEXT, static_cast<WPARAM>(TextLimit()), 0);
+}
+
+void TEdit::SetText(const std::string& text) {
+    TWinControl::SetText(text.size() > size_t(MaxTextLength) ? text.substr(0, MaxTextLength) : text);
 }
 
 void TEdit::SetCharCase(TEditCharCase c) {
@@ -97,7 +103,7 @@ void TEdit::SetBorderStyle(TBorderStyle s) {
 
 void TEdit::SetMaxLength(int n) {
     maxLength_ = n < 0 ? 0 : n;
-    if (handle_) SendMessageW(handle_, EM_LIMITTEXT, static_cast<WPARAM>(maxLength_), 0);
+    if (handle_) SendMessageW(handle_, EM_LIMITTEXT, static_cast<WPARAM>(TextLimit()), 0);
 }
 
 void TEdit::SetReadOnly(bool v) {
@@ -126,6 +132,44 @@ void TEdit::ReplaceSelection1251(const std::string& text) {
     SendMessageW(handle_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(w.c_str()));
 }
 
+// What a single-line field pastes: the clipboard's text before its first
+// line break, as much of it as the field has room for, under the case rule.
+// Only what is kept is read, however long the clipboard's text is.
+void TEdit::PasteFromClipboard() {
+    const auto [start, end] = EditSelection(handle_);
+    const int others = GetWindowTextLengthW(handle_) - int(end - start);
+    const size_t room = size_t(std::max(TextLimit() - others, 0));
+    std::wstring kept;
+    bool found = false;
+    if (OpenClipboard(handle_)) {
+        if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+            if (auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
+                const size_t size = GlobalSize(h) / sizeof(wchar_t);
+                size_t n = 0;
+                while (n < room && n < size && p[n] && p[n] != L'\r' && p[n] != L'\n') ++n;
+                kept.assign(p, n);
+                found = true;
+                GlobalUnlock(h);
+            }
+        }
+        CloseClipboard();
+    }
+    if (!found) return;
+    std::string text = WideToWin1251(kept);
+    for (char& ch : text) ch = ApplyCharCase(ch, charCase_);
+    ReplaceSelection1251(text);
+}
+
+// A text set from anywhere (SetText, another program, a screen reader's
+// value) is cut to MaxTextLength before the edit control sees it.
+void TEdit::SetTextMessage(TMessage& m) {
+    const auto* text = reinterpret_cast<const wchar_t*>(m.LParam);
+    if (!text || wcsnlen(text, size_t(MaxTextLength) + 1) <= size_t(MaxTextLength)) return TWinControl::WndProc(m);
+    const std::wstring kept(text, size_t(MaxTextLength));
+    m.LParam = reinterpret_cast<LPARAM>(kept.c_str());
+    TWinControl::WndProc(m);
+}
+
 void TEdit::KeyPress(char& Key) {
     TWinControl::KeyPress(Key);
     Key = ApplyCharCase(Key, charCase_);
@@ -142,23 +186,13 @@ void TEdit::WndProc(TMessage& m) {
         if (HIWORD(m.WParam) == EN_CHANGE && OnChange && !ComponentState().Contains(csDestroying)) OnChange(this);
         return;
     case WM_PASTE:
-        if (charCase_ != ecNormal && !readOnly_) {
-            // Pasted text obeys the case rule as typed text does.
-            std::string text;
-            if (OpenClipboard(handle_)) {
-                if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-                    if (auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
-                        text = WideToWin1251(p);
-                        GlobalUnlock(h);
-                    }
-                }
-                CloseClipboard();
-            }
-            for (char& ch : text) ch = ApplyCharCase(ch, charCase_);
-            if (!text.empty()) ReplaceSelection1251(text);
+        if (!readOnly_) {
+            PasteFromClipboard();
             return;
         }
         break;
+    case WM_SETTEXT:
+        return SetTextMessage(m);
     case CM_COLORCHANGED:
         FreeBrush(brush_);
         Invalidate();

@@ -18,6 +18,12 @@ public:
     static constexpr TColor kDefaultColor = clWindow;
     static constexpr bool kDefaultTabStop = true;
 
+    // The most characters a field ever holds, whatever MaxLength says: set,
+    // typed or pasted, a longer text keeps its beginning. Wine's edit control
+    // takes time in the square of a run without blanks (2,048 digits 24 ms,
+    // 131,072 digits 8 s to set), and one action may set four fields.
+    static constexpr int MaxTextLength = 1792;
+
     explicit TEdit(TComponent* AOwner);
     ~TEdit() override;
 
@@ -27,6 +33,7 @@ public:
     void SetCharCase(TEditCharCase c);
     TBorderStyle BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(TBorderStyle s);
+    // Typing and pasting stop at MaxLength characters (0: at MaxTextLength).
     int MaxLength() const { return maxLength_; }
     void SetMaxLength(int n);
     bool ReadOnly() const { return readOnly_; }
@@ -38,6 +45,8 @@ public:
     void SetSelLength(int length);
     void SelectAll();
     void Clear() { SetText(""); }
+    // The first MaxTextLength characters of text.
+    void SetText(const std::string& text) override;
 
     TNotifyEvent OnChange;  // the text changed (typed or set)
 
@@ -51,6 +60,10 @@ protected:
 
 private:
     void ReplaceSelection1251(const std::string& text);
+    // The characters typing and pasting may bring the field to.
+    int TextLimit() const { return maxLength_ > 0 && maxLength_ < MaxTextLength ? maxLength_ : MaxTextLength; }
+    void PasteFromClipboard();
+    void SetTextMessage(TMessage& m);
     TEditCharCase charCase_ = ecNormal;
     TBorderStyle borderStyle_ = bsSingleBorder;
     int maxLength_ = 0;

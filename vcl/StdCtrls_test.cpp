@@ -107,6 +107,113 @@ TEST_F(StdCtrlsTest, PastedTextIsUpperCasedToo) {
     EXPECT_EQ(edit->Text(), "\xCF\xC5\xD2\xD0\xCE\xC2 AB");
 }
 
+// The clipboard holding text, as another program would leave it.
+void PutOnClipboard(HWND owner, const std::wstring& text) {
+    ASSERT_TRUE(OpenClipboard(owner));
+    EmptyClipboard();
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    memcpy(GlobalLock(h), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(h);
+    SetClipboardData(CF_UNICODETEXT, h);
+    CloseClipboard();
+}
+
+// About 9 MB of text: `piece` over and over.
+std::wstring Repeated(const std::wstring& piece, size_t size = 9u << 20) {
+    std::wstring t;
+    t.reserve(size + piece.size());
+    while (t.size() < size) t += piece;
+    return t;
+}
+
+std::string Upper1251(const std::wstring& w) {
+    std::string s = WideToWin1251(w);
+    for (char& c : s) c = Win1251Upper(c);
+    return s;
+}
+
+const size_t kMax = size_t(TEdit::MaxTextLength);
+
+// Whatever is pasted, the field keeps the text before the first line break,
+// at most as much as it has room for, in upper case; the caret ends behind
+// what was put in.
+TEST_F(StdCtrlsTest, APasteKeepsTheFirstLineAsFarAsTheFieldHasRoom) {
+    const std::wstring word = L"\x0438\x0432\x0430\x043D\x043E\x0432 ";  // "иванов "
+    const std::wstring line = L"12-34-56 \x041A \x043B\x0435\x043D\x0438\x043D\x0430 5 \x043F\x0435\x0442\x0440\x043E\x0432 \x0438.";
+    struct Case {
+        const char* what;
+        std::wstring clipboard;
+        std::string before;  // the field's text, all of it selected when `selectAll`
+        bool selectAll;
+        std::string text;
+    };
+    const std::wstring digits = Repeated(L"0123456789");
+    const Case cases[] = {
+        {"9 MB of digits", digits, "", false, WideToWin1251(digits.substr(0, kMax))},
+        {"9 MB of words", Repeated(word), "", false, Upper1251(Repeated(word).substr(0, kMax))},
+        {"9 MB of lines, as the pane copies them", Repeated(line + L"\r\n"), "", false, Upper1251(line)},
+        {"lines ended by LF", L"ab\ncd\n", "", false, "AB"},
+        {"a lone CR", L"ab\rcd", "", false, "AB"},
+        {"one line, no end", L"\x044F \x0451", "", false, "\xDF \xA8"},
+        {"behind what the field holds", digits, "12", false, "12" + WideToWin1251(digits.substr(0, kMax - 2))},
+        {"over a selection", digits, "12-34", true, WideToWin1251(digits.substr(0, kMax))},
+        {"a first line that is empty", L"\r\nab", "12", true, ""},
+    };
+    for (const Case& c : cases) {
+        edit->SetText(c.before);
+        const int at = c.selectAll ? 0 : int(c.before.size());
+        SendMessageW(edit->Handle(), EM_SETSEL, WPARAM(at), LPARAM(c.before.size()));
+        PutOnClipboard(form->Handle(), c.clipboard);
+        SendMessageW(edit->Handle(), WM_PASTE, 0, 0);
+        EXPECT_EQ(edit->Text(), c.text) << c.what;
+        EXPECT_EQ(edit->SelStart(), int(c.text.size())) << c.what;
+        EXPECT_EQ(edit->SelLength(), 0) << c.what;
+    }
+    // A field with a smaller MaxLength keeps as much as it allows.
+    edit->SetMaxLength(8);
+    edit->SetText("");
+    PutOnClipboard(form->Handle(), digits);
+    SendMessageW(edit->Handle(), WM_PASTE, 0, 0);
+    EXPECT_EQ(edit->Text(), "01234567");
+    edit->SetMaxLength(0);
+}
+
+// A full field takes no more typing, and gives room back as it is emptied.
+TEST_F(StdCtrlsTest, AFullFieldTakesNoMoreCharacters) {
+    const std::wstring digits = Repeated(L"0123456789");
+    PutOnClipboard(form->Handle(), digits);
+    edit->SetText("");
+    SendMessageW(edit->Handle(), WM_PASTE, 0, 0);
+    const std::string full = WideToWin1251(digits.substr(0, kMax));
+    ASSERT_EQ(edit->Text(), full);
+    Type(L"\x0430");
+    EXPECT_EQ(edit->Text(), full);
+    EXPECT_EQ(edit->SelStart(), int(kMax));
+    Type(L"\b\x0430");
+    EXPECT_EQ(edit->Text(), full.substr(0, kMax - 1) + "\xC0");
+    EXPECT_EQ(edit->SelStart(), int(kMax));
+    SendMessageW(edit->Handle(), WM_PASTE, 0, 0);  // no room left
+    EXPECT_EQ(edit->Text(), full.substr(0, kMax - 1) + "\xC0");
+}
+
+// However a long text is set, the field holds its beginning.
+TEST_F(StdCtrlsTest, ALongTextSetKeepsItsBeginning) {
+    const std::wstring words = Repeated(L"\x0418\x0412\x0410\x041D\x041E\x0412 12-34 ");
+    const std::string kept = WideToWin1251(words.substr(0, kMax));
+    edit->SetText(WideToWin1251(words));
+    EXPECT_EQ(edit->Text(), kept);
+    edit->SetText("");
+    SetWindowTextW(edit->Handle(), words.c_str());  // from outside
+    EXPECT_EQ(edit->Text(), kept);
+    edit->SetText(kept.substr(0, 10));
+    EXPECT_EQ(edit->Text(), kept.substr(0, 10));
+    // A window made anew holds the same.
+    edit->SetText(WideToWin1251(words));
+    edit->SetParent(nullptr);
+    edit->SetParent(form);
+    EXPECT_EQ(edit->Text(), kept);
+}
+
 TEST_F(StdCtrlsTest, TextRoundTripsAndChangesAreReported) {
     int changes = 0;
     edit->OnChange = [&](TObject*) { ++changes; };
