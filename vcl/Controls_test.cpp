@@ -465,9 +465,14 @@ TEST(ChildWindows, StackInTheOrderTheyJoinTheirParentTheLaterOnTop) {
         ClientToScreen(form.Handle(), &p);
         return GetPixel(screen, p.x, p.y) & 0xFFFFFF;
     };
-    // Until the window is on screen: the first child's corner shows whatever
-    // the stacking.
-    for (DWORD start = GetTickCount(); pixel(20, 20) != COLORREF(clBlue) && GetTickCount() - start < 3000;) {
+    // Until every child has painted (a child not yet painted shows what lay
+    // there before, which can pass for the wrong stacking): wrong stacking
+    // never settles, so it still fails after the wait.
+    auto settled = [&] {
+        return pixel(20, 20) == COLORREF(clBlue) && pixel(50, 50) == COLORREF(clLime) &&
+               pixel(80, 80) == COLORREF(clYellow) && pixel(110, 110) == COLORREF(clYellow);
+    };
+    for (DWORD start = GetTickCount(); !settled() && GetTickCount() - start < 3000;) {
         Application->ProcessMessages();
         UpdateWindow(form.Handle());
         Sleep(10);
