@@ -43,7 +43,7 @@ find_program(KV_DEB_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
 find_program(KV_DPKG_DEB dpkg-deb)
 set(kv_deb ${PROJECT_BINARY_DIR}/kvarnis_${PROJECT_VERSION}_all.deb)
 if(KV_DPKG_DEB AND KV_DEB_PYTHON)
-  set(kv_deb_inputs kvarnis wine-fonts kvarnis.desktop kvarnis.1 copyright changelog control.in
+  set(kv_deb_inputs kvarnis wine-fonts bundled.sha256 kvarnis.desktop kvarnis.1 copyright changelog control.in
       make-deb make-icons.py)
   list(TRANSFORM kv_deb_inputs PREPEND ${kv_pack_src}/)
   add_custom_command(OUTPUT ${kv_deb}
