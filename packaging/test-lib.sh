@@ -1,15 +1,26 @@
 # Pieces the package tests share (sourced after tests/e2e/lib.sh):
-#   start_window CMD...       runs CMD in the background, waits for the window
+#   shown_windows             the shown windows named «Кварнис 2001», one a line
+#   start_window CMD...       runs CMD in the background, waits for its window
+#                             (one that was not on the screen before)
 #   phone_hits FILE TEXT      the lines of FILE a phone search for TEXT finds
 #   phone_search TEXT EXPECT  searches by phone, compares the pane with EXPECT
 #   close_window              the close button, and the program ends
 
+shown_windows() {
+  local w
+  for w in $(xdotool search --name '^Кварнис 2001$' 2>/dev/null); do
+    xwininfo -id "$w" 2>/dev/null | grep -q 'IsViewable' && echo "$w"
+  done
+}
+
 start_window() {
+  local before
+  before=$(shown_windows)
   "$@" >"$work/start.log" 2>&1 &
   app=$!
   pids+=("$app")
   for _ in $(seq 900); do
-    wid=$(xdotool search --name '^Кварнис 2001$' 2>/dev/null | head -n1)
+    wid=$(shown_windows | grep -vxF "${before:-none}" | head -n1)
     [ -n "$wid" ] && break
     kill -0 "$app" 2>/dev/null || fail "$1 ended early: $(cat "$work/start.log")"
     sleep 0.1
