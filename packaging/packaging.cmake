@@ -26,7 +26,7 @@ if(KV_MAKENSIS)
     COMMAND ${KV_MAKENSIS} -V2 -INPUTCHARSET UTF8 -DVERSION=${PROJECT_VERSION}
             -DSTAGE=${kv_pack_dir}/stage -DICON=${kv_pack_icon} -DOUTFILE=${kv_setup}
             ${kv_pack_src}/kvarnis.nsi
-    DEPENDS ${kv_pack_exe} ${kv_pack_src}/kvarnis.nsi ${kv_pack_icon}
+    DEPENDS ${kv_pack_exe} ${kv_pack_src}/kvarnis.nsi ${kv_pack_src}/bundled.sha256 ${kv_pack_icon}
     COMMENT "Making kvarnis-${PROJECT_VERSION}-setup.exe")
   add_custom_target(installer ALL DEPENDS ${kv_setup})
   add_test(NAME installer_test

@@ -187,7 +187,7 @@ echo "the help of an earlier version" >"$mydata/help.txt"
 echo "$(sha256sum <"$mydata/help.txt" | cut -d' ' -f1)  help.txt" >>"$root/usr/lib/kvarnis/bundled.sha256"
 # help_is TEXT WHAT: Help in the window $wid shows TEXT (UTF-8, LF).
 help_is() {
-  activate
+  focus_window
   click_at 24 172
   sleep 0.5
   copy_pane || copy_pane
@@ -195,7 +195,7 @@ help_is() {
 }
 bundled_help=$(iconv -f CP1251 -t UTF-8 "$bundled_dir/help.txt" | tr -d '\r')
 start_window "$kvarnis"
-phone_search 55-00-0 "$(phone_hits "$mydata/tel.txt" 55-00-0)"
+phone_search 55-00-0 "$(phone_hits "$work/my-tel.txt" 55-00-0)"
 help_is "$bundled_help" "the data folder's window"
 a_app=$app a_wid=$wid
 
@@ -275,9 +275,16 @@ for round in 1 2 3; do
     sleep 0.1
   done
   [ "$(wc -w <<<"$wins")" -eq 2 ] || fail "round $round: not two windows: $wins"
+  # Side by side, so that a click meant for one cannot reach the other.
+  x=0
+  for wid in $wins; do
+    xdotool windowmove --sync "$wid" "$x" 100 2>/dev/null || xdotool windowmove "$wid" "$x" 100
+    x=$((x + 640))
+  done
+  sleep 0.5
   seen=
   for wid in $wins; do
-    activate
+    focus_window
     sleep 0.5
     xdotool key --clearmodifiers BackSpace
     type_into 88 370 77-00-0

@@ -2,6 +2,7 @@
 #   shown_windows             the shown windows named «Кварнис 2001», one a line
 #   start_window CMD...       runs CMD in the background, waits for its window
 #                             (one that was not on the screen before)
+#   focus_window              makes the window $wid the active one
 #   phone_hits FILE TEXT      the lines of FILE a phone search for TEXT finds
 #   phone_search TEXT EXPECT  searches by phone, compares the pane with EXPECT
 #   close_window              the close button, and the program ends
@@ -32,6 +33,17 @@ start_window() {
   sleep 0.3
 }
 
+# Windows of two starts lie one over the other: a click goes to the one
+# that is active, so it must be the one meant.
+focus_window() {
+  for _ in $(seq 20); do
+    activate
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$wid" ] && return 0
+    sleep 0.2
+  done
+  fail "the window $wid does not become active"
+}
+
 # A phone search finds the lines in which TEXT first occurs within the
 # first nine columns, in file order.
 phone_hits() {
@@ -56,6 +68,7 @@ phone_search() {
 }
 
 close_window() {
+  focus_window
   click_at 632 44
   for _ in $(seq 100); do
     kill -0 "$app" 2>/dev/null || return 0
