@@ -85,7 +85,9 @@ Var EntryName    ; the name in the Start menu and the list of programs
 ; version's own, as lines "!insertmacro KvBundled NAME SHA256".
 !tempfile KV_SUMS
 ; (makensis turns every backslash of the command into a slash.)
-!system `{ grep -v '^#' "${__FILEDIR__}/bundled.sha256"; cd "${STAGE}" && sha256sum tel.txt help.txt code.txt FIDO.txt; } | sort -u | while read -r sum name; do echo "!insertmacro KvBundled $name $sum"; done >"${KV_SUMS}"` = 0
+!tempfile KV_STAGE_SUMS
+!system `test -f "${__FILEDIR__}/bundled.sha256" && (cd "${STAGE}" && sha256sum tel.txt help.txt code.txt FIDO.txt) >"${KV_STAGE_SUMS}" && { grep -v '^#' "${__FILEDIR__}/bundled.sha256"; cat "${KV_STAGE_SUMS}"; } | sort -u | while read -r sum name; do echo "!insertmacro KvBundled $name $sum"; done >"${KV_SUMS}"` = 0
+!delfile "${KV_STAGE_SUMS}"
 !macro KvBundled name sum
   StrCmp $R1 "${name}:${sum}" 0 +2
     StrCpy $R3 1

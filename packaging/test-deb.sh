@@ -185,14 +185,6 @@ cp "$mydata/tel.txt" "$work/my-tel.txt"
 echo "my codes" >"$mydata/code.txt"
 echo "the help of an earlier version" >"$mydata/help.txt"
 echo "$(sha256sum <"$mydata/help.txt" | cut -d' ' -f1)  help.txt" >>"$root/usr/lib/kvarnis/bundled.sha256"
-# help_is TEXT WHAT: Help in the window $wid shows TEXT (UTF-8, LF).
-help_is() {
-  focus_window
-  click_at 24 172
-  sleep 0.5
-  copy_pane || copy_pane
-  [ "$got" = "$1" ] || fail "Help in $2 shows '$got', not '$1'"
-}
 bundled_help=$(iconv -f CP1251 -t UTF-8 "$bundled_dir/help.txt" | tr -d '\r')
 start_window "$kvarnis"
 phone_search 55-00-0 "$(phone_hits "$work/my-tel.txt" 55-00-0)"
@@ -247,66 +239,10 @@ cmp -s "$mydata/tel.txt" "$work/my-tel.txt" || fail "the user's tel.txt in the d
 cmp -s "$mydata/help.txt" "$bundled_dir/help.txt" || fail "the earlier version's help.txt was not brought up to date"
 cmp -s "$mydata/FIDO.txt" "$bundled_dir/FIDO.txt" || fail "the missing FIDO.txt was not put into the data folder"
 
-# Two starts at once, each with a folder of its own, three times: both
-# windows come up, each searches its own tel.txt and shows its own help.
-for city in A B; do
-  mkdir -p "$work/city$city"
-  cp1251 "$work/city$city/tel.txt" <<EOF
-77-00-01 К УЛИЦА-$city 1-1 ГОРОД$city А.А.
-77-00-02 О ПОЧТА-$city
-EOF
-  cp1251 "$work/city$city/help.txt" <<<"Справка города $city"
-done
-hits_A=$(phone_hits "$work/cityA/tel.txt" 77-00-0)
-hits_B=$(phone_hits "$work/cityB/tel.txt" 77-00-0)
-for round in 1 2 3; do
-  before=$(shown_windows)
-  "$kvarnis" "$work/cityA" >"$work/pairA.log" 2>&1 &
-  pa=$!
-  "$kvarnis" "$work/cityB" >"$work/pairB.log" 2>&1 &
-  pb=$!
-  pids+=("$pa" "$pb")
-  wins=
-  for _ in $(seq 600); do
-    wins=$(shown_windows | grep -vxF "${before:-none}")
-    [ "$(wc -w <<<"$wins")" -eq 2 ] && break
-    kill -0 "$pa" 2>/dev/null || fail "round $round: kvarnis cityA ended early: $(cat "$work/pairA.log")"
-    kill -0 "$pb" 2>/dev/null || fail "round $round: kvarnis cityB ended early: $(cat "$work/pairB.log")"
-    sleep 0.1
-  done
-  [ "$(wc -w <<<"$wins")" -eq 2 ] || fail "round $round: not two windows: $wins"
-  # Side by side, so that a click meant for one cannot reach the other.
-  x=0
-  for wid in $wins; do
-    xdotool windowmove --sync "$wid" "$x" 100 2>/dev/null || xdotool windowmove "$wid" "$x" 100
-    x=$((x + 640))
-  done
-  sleep 0.5
-  seen=
-  for wid in $wins; do
-    focus_window
-    sleep 0.5
-    xdotool key --clearmodifiers BackSpace
-    type_into 88 370 77-00-0
-    xdotool key Return
-    sleep 1
-    copy_pane || copy_pane
-    case $got in
-      "$hits_A") city=A ;;
-      "$hits_B") city=B ;;
-      *) fail "round $round: window $wid finds '$got'" ;;
-    esac
-    help_is "Справка города $city" "round $round, the window of city$city"
-    seen+=$city
-    click_at 632 44
-  done
-  [ "$seen" = AB ] || [ "$seen" = BA ] || fail "round $round: the two windows searched $seen"
-  for p in "$pa" "$pb"; do
-    for _ in $(seq 100); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$p" 2>/dev/null && fail "round $round: a launcher did not end with its window"
-    wait "$p" || fail "round $round: a launcher ended with status $?: $(cat "$work/pairA.log" "$work/pairB.log")"
-  done
-done
+# Two starts at once, each with a folder of its own, three times (more in
+# stress-launcher.sh).
+two_cities
+for round in 1 2 3; do two_at_once "$round"; done
 [ -z "$(ls -A "$XDG_RUNTIME_DIR")" ] || fail "run folders are left: $(ls -A "$XDG_RUNTIME_DIR")"
 # What the user saved survives the starts after it.
 [ "$(cat "$mydata/tel (2).txt")" = "saved as tel.txt" ] && [ "$(cat "$mydata/result.txt")" = "saved result" ] &&
