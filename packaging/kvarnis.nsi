@@ -317,6 +317,7 @@ Function .onInit
       SetErrorLevel 2
       Quit
     ${EndIf}
+    StrCpy $INSTDIR $Existing
   ${EndIf}
 
   ${If} $Machine != ""

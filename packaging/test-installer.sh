@@ -217,8 +217,11 @@ makensis -V1 -INPUTCHARSET UTF8 -DVERSION=9.9.9 -DSTAGE="$work/stage-next" \
 printf '55-00-01 К МОЯ 1-1 СВОЙ А.А.\r\n' >"$user_data/tel.txt"
 cp "$user_data/tel.txt" "$work/my-tel.txt"
 echo "my hits" >"$user_data/hits.txt"
-setup_run "$work/kvarnis-9.9.9-setup.exe" /S
-[ "$status" = 0 ] || fail "the upgrade failed ($status): $(cat "$work/setup.log")"
+# /D= naming the install's own folder, in other letter case and with a
+# last backslash, is the same folder.
+same=$(winepath -w "$user_dir" 2>/dev/null | tr '[:lower:]' '[:upper:]')
+setup_run "$work/kvarnis-9.9.9-setup.exe" /S "/D=$same\\"
+[ "$status" = 0 ] || fail "the upgrade with /D=$same\\ failed ($status): $(cat "$work/setup.log")"
 cmp -s "$user_data/tel.txt" "$work/my-tel.txt" || fail "the upgrade changed the user's tel.txt"
 cmp -s "$user_data/help.txt" "$work/stage-next/help.txt" || fail "the upgrade did not replace the bundled help.txt"
 bundled_in "$user_data" code.txt FIDO.txt
