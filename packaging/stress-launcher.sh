@@ -27,6 +27,12 @@ finish() {
 }
 trap finish EXIT
 kvarnis=$root/usr/bin/kvarnis
+# A message the launcher would show in a dialog is written down instead: a
+# dialog waits for a click that nobody gives here.
+mkdir -p "$work/bin"
+printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\n' "$work/dialogs.log" >"$work/bin/zenity"
+chmod +x "$work/bin/zenity"
+export PATH=$work/bin:$PATH
 two_cities
 start=$(date +%s)
 for round in $(seq "$rounds"); do
