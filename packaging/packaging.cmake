@@ -30,7 +30,7 @@ if(KV_MAKENSIS)
     COMMENT "Making kvarnis-${PROJECT_VERSION}-setup.exe")
   add_custom_target(installer ALL DEPENDS ${kv_setup})
   add_test(NAME installer_test
-           COMMAND bash ${kv_pack_src}/test-installer.sh ${kv_setup})
+           COMMAND bash ${kv_pack_src}/test-installer.sh ${kv_setup} $<TARGET_FILE:e2e_wintext>)
   set_tests_properties(installer_test PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 300
     ENVIRONMENT "KV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 else()

@@ -17,12 +17,13 @@
 #   keeps the tel.txt changed there; a fresh one into a folder of the user's
 #   choice keeps the user's tel.txt found there and its uninstall leaves
 #   exactly the user's files.
-# Usage: test-installer.sh path/to/kvarnis-VERSION-setup.exe
+# Usage: test-installer.sh path/to/kvarnis-VERSION-setup.exe path/to/wintext.exe
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # (e2e_init sets here to its own folder.)
 pack=$here
 setup=$(realpath "$1")
+wintext=$(realpath "$2")
 prefix=$(mktemp -d)/prefix
 # A home of its own too: Wine links the prefix's user folders into it.
 export HOME=${prefix%/prefix}/home
@@ -260,6 +261,23 @@ machine_dir="$c/Program Files (x86)/Kvarnis"
 printf '66-00-01 К ГОРОДСКАЯ 1-1 ОБЩИЙ А.А.\r\n' >"$machine_dir/tel.txt"
 cp "$machine_dir/tel.txt" "$work/city-tel.txt"
 (cd "$machine_dir" && ls -A | sort) >"$work/machine-before.list"
+# Started by hand, the user's install says first that the one for all users
+# stays, and where each is.
+wine "$setup" >"$work/setup.log" 2>&1 &
+pids+=($!)
+said=
+for _ in $(seq 100); do
+  said=$(wine "$wintext" 'Установка Кварнис 2001' 2>/dev/null | tr -d '\r')
+  [ -n "$said" ] && break
+  sleep 0.3
+done
+for want in "для всех пользователей (папка $(winepath -w "$machine_dir" 2>/dev/null)" "Она остаётся как есть" \
+            "«Кварнис 2001 (Документы)»" 'Документы\Kvarnis'; do
+  grep -qF "$want" <<<"$said" || fail "the user's install beside 1.0.0 does not say '$want': $said"
+done
+wineserver -k
+wineserver -w
+[ ! -e "$user_dir" ] || fail "the installer left alone on its first page installed something"
 setup_run "$setup" /S
 [ "$status" = 0 ] || fail "the user's install beside 1.0.0 failed ($status)"
 [ "$(cd "$machine_dir" && ls -A | sort)" = "$(cat "$work/machine-before.list")" ] ||
