@@ -15,7 +15,8 @@
 ;
 ; makensis -INPUTCHARSET UTF8 -DVERSION=1.1.0 -DSTAGE=dir -DICON=kvarnis.ico
 ;          -DOUTFILE=kvarnis-1.1.0-setup.exe kvarnis.nsi
-; STAGE holds kvarnis.exe, tel.txt, help.txt, code.txt and FIDO.txt.
+; STAGE holds kvarnis.exe, tel.txt, help.txt, code.txt and FIDO.txt; with
+; -DKV_TEL=1 also the keeper's tool kvarnis-tel.exe.
 
 Unicode true
 ManifestDPIAware true
@@ -67,6 +68,9 @@ VIAddVersionKey /LANG=1049 "LegalCopyright" "Разработчики прогр
 
 !macro KvProgramFiles what
   !insertmacro ${what} "kvarnis.exe"
+  !ifdef KV_TEL
+    !insertmacro ${what} "kvarnis-tel.exe"
+  !endif
 !macroend
 !macro KvDataFiles what
   !insertmacro ${what} "tel.txt"

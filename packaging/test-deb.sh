@@ -14,10 +14,14 @@
 # and a prefix of an older font setup gets the current one; what is saved in
 # its run folder goes to the data folder. Two starts at once, three times,
 # each show their own directory and help.
-# Usage: test-deb.sh path/to/kvarnis_VERSION_all.deb
+# With the keeper's tool in the tree, its package too: lintian clean,
+# /usr/bin/kvarnis-tel with its man page and completion, and its check of the
+# bundled directory finds no error.
+# Usage: test-deb.sh path/to/kvarnis_VERSION_all.deb [path/to/kvarnis-tel_VERSION_ARCH.deb]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 deb=$(realpath "$1")
+tel_deb=${2:+$(realpath "$2")}
 source "$here/../tests/e2e/lib.sh"
 source "$here/test-lib.sh"
 # The copy of kvarnis.exe that e2e_init wants is the package's own.
@@ -64,6 +68,22 @@ apt-get install -s "$deb" >"$work/apt.log" 2>&1 && grep -q '^Inst kvarnis ' "$wo
 for f in tel.txt help.txt code.txt FIDO.txt; do
   cmp -s "$root/usr/share/kvarnis/$f" "$src/data/$f" || fail "the package's $f is not data/$f"
 done
+
+# The keeper's tool, where the README says it is.
+if [ -d "$src/teltool" ]; then
+  [ -n "$tel_deb" ] || fail "the tree has the keeper's tool, but no package of it was given"
+  lintian --tag-display-limit 0 "$tel_deb" >"$work/lintian-tel.log" 2>&1
+  grep '^E:' "$work/lintian-tel.log" && fail "lintian finds errors in the tool's package"
+  [ "$(dpkg-deb -f "$tel_deb" Architecture)" = "$(dpkg --print-architecture)" ] ||
+    fail "the tool's package is not for this architecture"
+  dpkg-deb -f "$tel_deb" Depends | grep -q 'libc6' || fail "the tool's package does not depend on libc6"
+  dpkg-deb -x "$tel_deb" "$root" || fail "cannot unpack $tel_deb"
+  for f in usr/bin/kvarnis-tel usr/share/man/man1/kvarnis-tel.1.gz usr/share/bash-completion/completions/kvarnis-tel; do
+    [ -f "$root/$f" ] || fail "the tool's package has no /$f"
+  done
+  "$root/usr/bin/kvarnis-tel" check "$root/usr/share/kvarnis/tel.txt" >"$work/tel-check.log" 2>&1 ||
+    fail "kvarnis-tel check of the bundled directory: $(tail -n 5 "$work/tel-check.log")"
+fi
 
 kvarnis=$root/usr/bin/kvarnis
 bundled_dir=$root/usr/share/kvarnis

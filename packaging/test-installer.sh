@@ -176,6 +176,13 @@ hklm_changes "$work/hklm-before.reg" "$work/hklm-after.reg" >"$work/hklm.diff" |
   fail "the install for the user changed HKLM: $(head -c 2000 "$work/hklm.diff")"
 [ -f "$user_dir/kvarnis.exe" ] && [ -f "$user_dir/uninstall.exe" ] ||
   fail "the program is not in $user_dir: $(ls -A "$user_dir" 2>&1)"
+# The keeper's tool, where the tree has it, beside the program; its check of
+# the bundled directory passes.
+if [ -d "$src/teltool" ]; then
+  [ -f "$user_dir/kvarnis-tel.exe" ] || fail "the install has no kvarnis-tel.exe"
+  (cd "$user_data" && wine "$user_dir/kvarnis-tel.exe" check tel.txt) >"$work/tel-check.log" 2>&1 ||
+    fail "kvarnis-tel.exe check of the bundled directory: $(tail -n 5 "$work/tel-check.log")"
+fi
 for f in "${data_files[@]}"; do
   [ ! -e "$user_dir/$f" ] || fail "the program folder holds $f"
 done
@@ -209,10 +216,15 @@ cmp -s "$work/entry-first.reg" "$work/entry-second.reg" || fail "the refused ins
 # replaced. The later version is this script with other texts. ----
 mkdir -p "$work/stage-next"
 cp "$user_dir/kvarnis.exe" "$work/stage-next/"
+tel_define=
+if [ -d "$src/teltool" ]; then
+  cp "$user_dir/kvarnis-tel.exe" "$work/stage-next/"
+  tel_define=-DKV_TEL=1
+fi
 cp "$src/data/code.txt" "$src/data/FIDO.txt" "$work/stage-next/"
 printf 'later tel.txt\r\n' >"$work/stage-next/tel.txt"
 printf 'later help.txt\r\n' >"$work/stage-next/help.txt"
-makensis -V1 -INPUTCHARSET UTF8 -DVERSION=9.9.9 -DSTAGE="$work/stage-next" \
+makensis -V1 -INPUTCHARSET UTF8 -DVERSION=9.9.9 -DSTAGE="$work/stage-next" $tel_define \
   -DICON="$src/resources/art/kvarnis.ico" -DOUTFILE="$work/kvarnis-9.9.9-setup.exe" \
   "$pack/kvarnis.nsi" >"$work/makensis.log" 2>&1 || fail "cannot make the later installer: $(cat "$work/makensis.log")"
 printf '55-00-01 К МОЯ 1-1 СВОЙ А.А.\r\n' >"$user_data/tel.txt"
