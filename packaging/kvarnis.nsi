@@ -83,6 +83,7 @@ Var AllUsers     ; 1 for the machine-wide install
 Var DataDir      ; where the data files live
 Var Existing     ; the folder of an install of the same kind, or ""
 Var Machine      ; installing for the user: the machine-wide install's folder, or ""
+Var Other        ; the folder of an install of the other kind, or ""
 Var EntryName    ; the name in the Start menu and the list of programs
 
 ; The checksums of every bundled file: the list of released ones and this
@@ -298,6 +299,10 @@ Function .onInit
     ${IfNot} ${FileExists} "$Machine\kvarnis.exe"
       StrCpy $Machine ""
     ${EndIf}
+    StrCpy $Other $Machine
+  ${EndIf}
+  ${If} $AllUsers == 1
+    ReadRegStr $Other HKCU "${UNINSTKEY}" "InstallLocation"
   ${EndIf}
 
   !insertmacro KvInstalledFolder $Existing
@@ -323,13 +328,40 @@ Function .onInit
     ${EndIf}
     StrCpy $INSTDIR $Existing
   ${EndIf}
+  ; Never into the folder of the other kind of install: the two would share
+  ; one uninstaller.
+  Call OtherInstallThere
+  Pop $R1
+  ${If} $R1 == 1
+    MessageBox MB_ICONSTOP "В папке $INSTDIR уже установлена другая копия программы ${APPNAME}. Выберите другую папку." /SD IDOK
+    SetErrorLevel 2
+    Quit
+  ${EndIf}
 
   ${If} $Machine != ""
     MessageBox MB_ICONINFORMATION "На компьютере уже есть программа ${APPNAME} для всех пользователей (папка $Machine, в меню «Пуск» — «${MACHINE_NAME}»). Она остаётся как есть. Эта установка — ваша собственная: «${USER_NAME}», справочник и тексты в папке Документы\Kvarnis." /SD IDOK
   ${EndIf}
 FunctionEnd
 
+; OtherInstallThere: pushes 1 when $INSTDIR is the folder of the other kind
+; of install, else 0.
+Function OtherInstallThere
+  ${If} $Other == ""
+    Push 0
+  ${Else}
+    Push $INSTDIR
+    Push $Other
+    Call SameFolder
+  ${EndIf}
+FunctionEnd
+
 Function DirectoryLeave
+  Call OtherInstallThere
+  Pop $R1
+  ${If} $R1 == 1
+    MessageBox MB_ICONEXCLAMATION "В папке $INSTDIR уже установлена другая копия программы ${APPNAME}. Выберите другую папку."
+    Abort
+  ${EndIf}
   ${If} $Existing != ""
     Push $INSTDIR
     Push $Existing

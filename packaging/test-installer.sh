@@ -273,6 +273,12 @@ machine_dir="$c/Program Files (x86)/Kvarnis"
 printf '66-00-01 К ГОРОДСКАЯ 1-1 ОБЩИЙ А.А.\r\n' >"$machine_dir/tel.txt"
 cp "$machine_dir/tel.txt" "$work/city-tel.txt"
 (cd "$machine_dir" && ls -A | sort) >"$work/machine-before.list"
+# Not into the folder of the install for all users: the two would share one
+# uninstaller. (/D= takes the rest of the command line, spaces and all.)
+read -ra into <<<"/D=$(winepath -w "$machine_dir" 2>/dev/null)"
+setup_run "$setup" /S "${into[@]}"
+[ "$status" != 0 ] || fail "the user's install went into the folder of the install for all users"
+[ ! -e "$user_shortcut" ] || fail "the refused install made a shortcut"
 # Started by hand, the user's install says first that the one for all users
 # stays, and where each is.
 wine "$setup" >"$work/setup.log" 2>&1 &
