@@ -14,7 +14,7 @@ set(kv_pack_icon ${PROJECT_SOURCE_DIR}/resources/art/kvarnis.ico)
 
 add_custom_command(OUTPUT ${kv_pack_exe}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${kv_pack_dir}/stage
-  COMMAND ${CMAKE_STRIP} -o ${kv_pack_exe} $<TARGET_FILE:kvarnis>
+  COMMAND ${CMAKE_STRIP} --remove-section=.gnu_debuglink -o ${kv_pack_exe} $<TARGET_FILE:kvarnis>
   COMMAND ${CMAKE_COMMAND} -E copy ${kv_pack_data_paths} ${kv_pack_dir}/stage/
   DEPENDS kvarnis ${kv_pack_data_paths}
   COMMENT "Staging the stripped kvarnis.exe and its files")
@@ -27,7 +27,7 @@ if(TARGET kvarnis-tel)
   set(kv_pack_tel_exe ${kv_pack_dir}/stage/kvarnis-tel.exe)
   add_custom_command(OUTPUT ${kv_pack_tel_exe}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${kv_pack_dir}/stage
-    COMMAND ${CMAKE_STRIP} -o ${kv_pack_tel_exe} $<TARGET_FILE:kvarnis-tel>
+    COMMAND ${CMAKE_STRIP} --remove-section=.gnu_debuglink -o ${kv_pack_tel_exe} $<TARGET_FILE:kvarnis-tel>
     DEPENDS kvarnis-tel
     COMMENT "Staging the stripped kvarnis-tel.exe")
   list(APPEND kv_pack_stage ${kv_pack_tel_exe})
