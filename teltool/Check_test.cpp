@@ -3,31 +3,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <set>
 #include <sstream>
 
 #include "Check.h"
 #include "Directory.h"
+#include "TestFiles.h"
 
 namespace {
 
 using kvtel::CheckBytes;
+using kvtel::testfiles::ReadFile;
+using kvtel::testfiles::SourceDir;
 using Finding = std::pair<int, std::string>;  // line, kind
-
-std::string SourceDir() {
-    const char* s = std::getenv("KV_SOURCE_DIR");
-    return s ? s : "..";
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string Fixture(const std::string& name) { return ReadFile(SourceDir() + "/teltool/testdata/" + name); }
 

@@ -3,15 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "Check.h"
 #include "Directory.h"
 #include "Import.h"
 #include "Search.h"
+#include "TestFiles.h"
 #include "Text.h"
 
 namespace {
@@ -41,18 +40,8 @@ kvtel::TImportOutput Import(const std::string& csv, kvtel::TEncoding e = kvtel::
     return kvtel::ImportCsv(in, "in.csv", e);
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string SourceDir() {
-    const char* s = std::getenv("KV_SOURCE_DIR");
-    return s ? s : "..";
-}
+using kvtel::testfiles::ReadFile;
+using kvtel::testfiles::SourceDir;
 
 // UTF-8 to Windows-1251 (the test's texts are written in UTF-8).
 std::string W(const std::string& utf8) {
