@@ -101,6 +101,20 @@ protected:
         Pump();
     }
 
+    // The folder the Save dialog opens in, as it shows it; the dialog is
+    // then cancelled. Sets `seen` to whether a dialog opened.
+    std::wstring FolderTheSaveDialogOpensIn(bool& seen) {
+        std::wstring shown;
+        ClickWithDialog(
+            form->DravoltGradientButton1,
+            [&](HWND dlg) {
+                shown = testcase::ShownFolder(dlg);
+                PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+            },
+            &seen);
+        return shown;
+    }
+
     void Search(const std::string& phone) {
         form->Edit1->SetText(phone);
         form->Edit2->SetText("");
@@ -255,15 +269,8 @@ const char kLockedStart[] = "KV_LOCKED_START";
 
 TEST_F(PaneCommands, TheFirstSaveOpensInTheUsersDocumentsWhereTheStartFolderRefusesNewFiles) {
     if (!testproc::Env(kLockedStart).empty()) GTEST_SKIP() << "the second run's own case is the next one";
-    std::wstring shown;
     bool seen = false;
-    ClickWithDialog(
-        form->DravoltGradientButton1,
-        [&](HWND dlg) {
-            shown = testcase::ShownFolder(dlg);
-            PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
-        },
-        &seen);
+    const std::wstring shown = FolderTheSaveDialogOpensIn(seen);
     ASSERT_TRUE(seen) << "no save dialog";
     EXPECT_EQ(_wcsicmp(shown.c_str(), kStart.c_str()), 0) << WideToWin1251(shown);
 
@@ -289,15 +296,8 @@ TEST_F(PaneCommands, StartedInAFolderThatRefusesNewFiles) {
     ASSERT_FALSE(documents.empty());
     // Each time until a file is saved (a cancelled dialog saves none).
     for (int attempt = 1; attempt <= 2; ++attempt) {
-        std::wstring shown;
         bool seen = false;
-        ClickWithDialog(
-            form->DravoltGradientButton1,
-            [&](HWND dlg) {
-                shown = testcase::ShownFolder(dlg);
-                PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
-            },
-            &seen);
+        const std::wstring shown = FolderTheSaveDialogOpensIn(seen);
         ASSERT_TRUE(seen) << "no save dialog";
         EXPECT_EQ(_wcsicmp(shown.c_str(), documents.c_str()), 0) << attempt << ": " << WideToWin1251(shown);
     }
