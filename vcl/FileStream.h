@@ -25,7 +25,7 @@ public:
     static TFileStream OpenReadWrite(const std::wstring& path);
     // Creates a file that must not exist yet, for reading, writing and
     // Discard alone, with the security descriptor `security` (bytes as
-    // SecurityDescriptor gives them; empty: the folder's defaults).
+    // UserOnlySecurity gives them; empty: the folder's defaults).
     static TFileStream CreateNew(const std::wstring& path, const std::string& security);
 
     TFileStream(TFileStream&& other) noexcept : h_(other.h_) { other.h_ = INVALID_HANDLE_VALUE; }
