@@ -34,10 +34,10 @@ inline bool FirstBlankInNumberArea(const TLineFacts& f) { return f.FirstBlank !=
 // part (the line has at least three blanks before its last character).
 inline bool FirstBlankBeforeName(const TLineFacts& f) { return f.FirstBlank < f.NameStart; }
 
-// The first blank in s[from, len), 1-based, 0 when none; 64 columns a word.
-inline uint32_t FirstBlankFrom(const char* s, int from, int len) {
+// The first blank of s[0, len), 1-based, 0 when none; 64 columns a word.
+inline uint32_t FirstBlankOf(const char* s, int len) {
     const kvisa::TIsaBuild::Byte blank(' ');
-    for (int at = from; at < len; at += 64) {
+    for (int at = 0; at < len; at += 64) {
         uint64_t m = kvisa::Eq64<kvisa::TIsaBuild>(s + at, blank);
         if (len - at < 64) m &= (uint64_t(1) << (len - at)) - 1;
         if (m) return uint32_t(at + __builtin_ctzll(m) + 1);
@@ -79,7 +79,7 @@ inline TLineFacts LineFacts(const char* s, int len) {
         f.NameStart = r ? uint32_t(64 - __builtin_clzll(r)) : 0;
         return f;
     }
-    f.FirstBlank = FirstBlankFrom(s, 0, len);
+    f.FirstBlank = FirstBlankOf(s, len);
     f.NameStart = SecondBlankBack(s, len - 2);
     return f;
 }
