@@ -179,7 +179,16 @@ void WriteText(TStream stream, std::string_view utf8) { WriteAll(stream == TStre
 
 void WriteBytes(TStream stream, std::string_view cp1251) { WriteAll(stream == TStream::Out ? 1 : 2, cp1251); }
 
-void WriteFileInPlace(const std::string& name, std::string_view bytes) {
+void WriteFileInPlace(const std::string& given, std::string_view bytes) {
+    // A link stays a link: the file it leads to takes the text.
+    std::string name = given;
+    if (char* real = ::realpath(given.c_str(), nullptr)) {
+        name = real;
+        std::free(real);
+    }
+    // The user's right to write an existing file decides, not the folder's:
+    // the rename below needs only the folder's.
+    if (::access(name.c_str(), F_OK) == 0 && ::access(name.c_str(), W_OK) != 0) RaiseErrno();
     const size_t slash = name.rfind('/');
     std::string temp = (slash == std::string::npos ? std::string() : name.substr(0, slash + 1)) +
                        ".kvarnis-tel-XXXXXX";

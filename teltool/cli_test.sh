@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program as the keeper runs it: exit statuses, a Cyrillic file name,
 # --out written beside and put in place (its rights kept, or left as it was
-# on an error), standard output, export piped into import.
+# on an error; through a link; refused over a file the user may not write),
+# standard output, export piped into import.
 #   cli_test.sh KVARNIS-TEL SOURCE-DIR
 set -euo pipefail
 tool=$1
@@ -42,6 +43,29 @@ printf '23-45-67 \xca \xcc\xc8\xd0\xc0 1 \xc8\xc2\xc0\xcd\xce\xc2 \xc8.\xc8.\r\n
 cmp -s out-tel.txt want.txt || { echo "FAIL: import --out content"; od -c out-tel.txt | head; fail=1; }
 [ "$(stat -c %a out-tel.txt)" = 640 ] || { echo "FAIL: rights not kept: $(stat -c %a out-tel.txt)"; fail=1; }
 [ -z "$(ls -A | grep '^\.kvarnis-tel')" ] || { echo "FAIL: a temporary file was left"; fail=1; }
+# A name that is a link: the file it leads to takes the text, and the link
+# stays a link.
+mkdir real
+printf 'old\r\n' > real/tel.txt
+ln -s real/tel.txt link.txt
+expect 0 "import --out through a link" "$tool" import --out link.txt good.csv
+[ -L link.txt ] || { echo "FAIL: --out made the link a plain file"; fail=1; }
+cmp -s real/tel.txt want.txt || { echo "FAIL: --out did not reach the linked file"; fail=1; }
+# Another user's file that this user may not write, in a folder anyone may
+# write to: refused, whatever the folder allows, and left as it was (as
+# root, the import runs as nobody).
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+  chmod 755 "$work"
+  mkdir shared && chmod 777 shared
+  printf 'theirs\r\n' > shared/tel.txt && chmod 644 shared/tel.txt
+  expect 2 "import --out over a file the user may not write" \
+    setpriv --reuid=65534 --regid=65534 --clear-groups "$tool" import --out shared/tel.txt good.csv
+  [ "$(cat shared/tel.txt)" = $'theirs\r' ] && [ "$(stat -c %u shared/tel.txt)" = 0 ] ||
+    { echo "FAIL: another user's file was replaced: $(stat -c '%U %a' shared/tel.txt)"; fail=1; }
+  [ -z "$(ls -A shared | grep '^\.kvarnis-tel')" ] || { echo "FAIL: a temporary file was left"; fail=1; }
+else
+  echo "cli: the case of another user's file needs root and setpriv: not run"
+fi
 expect 0 "import to standard output" "$tool" import good.csv
 cmp -s out.txt want.txt || { echo "FAIL: import to standard output"; fail=1; }
 
