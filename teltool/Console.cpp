@@ -105,12 +105,38 @@ void WriteBytes(TStream stream, std::string_view cp1251) {
     else WriteAll(h, cp1251);
 }
 
+// The file an existing name leads to, through any link, in full; empty for
+// a name no file has yet. Raises EInOutError where the user may not write
+// that file: the replace below needs only the folder's right.
+std::wstring ExistingFileToWrite(const std::wstring& name) {
+    const HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND) return {};
+        kvdir::RaiseIoError(int(code));
+    }
+    wchar_t resolved[32768];
+    const DWORD n = GetFinalPathNameByHandleW(h, resolved, DWORD(std::size(resolved)), FILE_NAME_NORMALIZED);
+    const DWORD code = GetLastError();
+    CloseHandle(h);
+    if (n == 0 || n >= std::size(resolved)) kvdir::RaiseIoError(int(code));
+    // Back from \\?\C:\... and \\?\UNC\server\... to the forms the calls
+    // below take.
+    const std::wstring path = resolved;
+    if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\" + path.substr(7);
+    if (path.compare(0, 4, L"\\\\?\\") == 0) return path.substr(4);
+    return path;
+}
+
 void WriteFileInPlace(const std::string& utf8Name, std::string_view bytes) {
     std::wstring name = Wide(utf8Name);
     wchar_t full[32768];
     const DWORD n = GetFullPathNameW(name.c_str(), DWORD(std::size(full)), full, nullptr);
     if (n == 0 || n >= std::size(full)) RaiseLast();
     name = full;
+    // A link stays a link: the file it leads to takes the bytes.
+    if (std::wstring existing = ExistingFileToWrite(name); !existing.empty()) name = existing;
     const std::wstring dir = name.substr(0, name.find_last_of(L"\\/") + 1);
     wchar_t temp[MAX_PATH + 1];
     if (!GetTempFileNameW(dir.c_str(), L"kvt", 0, temp)) RaiseLast();

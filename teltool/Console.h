@@ -25,8 +25,8 @@ std::string ReadWholeFile(const std::string& utf8Name, size_t& size);
 
 // Writes bytes to a new file beside name, then puts it in name's place,
 // keeping an existing file's rights. Raises EInOutError; name is then as it
-// was. On Linux a name that is a link keeps the link (the file it leads to
-// takes the bytes), and an existing file the user may not write is refused.
+// was. A name that is a link keeps the link (the file it leads to takes the
+// bytes), and an existing file the user may not write is refused.
 void WriteFileInPlace(const std::string& utf8Name, std::string_view bytes);
 
 // The tool runs in a console window that closes with it (started by a
