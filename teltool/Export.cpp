@@ -1,10 +1,12 @@
 // Export: each entry split into number, kind, address and name as the
 // search reads it (the name part from the search's line facts), from the
 // whole line as the loader splits the file, not from the 130-character table.
+#include <algorithm>
 #include <vector>
 
 #include "../common/Exceptions.h"
 #include "Directory.h"
+#include "EditorLines.h"
 #include "Findings.h"
 #include "Import.h"
 #include "LineFacts.h"
@@ -97,17 +99,15 @@ private:
     char sep_;
 };
 
-// The editor's line of each finding, which come in file order.
-std::string Report(std::string_view name, std::string_view bytes, const std::vector<TFinding>& left) {
+// The findings in file order (a line's own come after those of the LFs
+// inside it), each with its editor's line.
+std::string Report(std::string_view name, std::string_view bytes, std::vector<TFinding>& left) {
+    std::stable_sort(left.begin(), left.end(), [](const TFinding& a, const TFinding& b) { return a.At < b.At; });
+    TEditorLines lines(bytes);
     std::string out;
-    uint64_t pos = 0, line = 1;
-    for (const TFinding& f : left) {
-        for (; pos < f.At && pos < bytes.size(); ++pos)
-            if (bytes[pos] == '\n' || (bytes[pos] == '\r' && !(pos + 1 < bytes.size() && bytes[pos + 1] == '\n')))
-                ++line;
-        out += std::string(name) + ":" + std::to_string(line) + ": " + KindCode(f.Kind) + ": " +
+    for (const TFinding& f : left)
+        out += std::string(name) + ":" + std::to_string(lines.At(f.At)) + ": " + KindCode(f.Kind) + ": " +
                f.Text + "\n";
-    }
     return out;
 }
 

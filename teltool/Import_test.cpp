@@ -258,4 +258,20 @@ TEST(Export, RowsAndLinesLeftOut) {
     EXPECT_EQ(out.Status, 1);
 }
 
+// A line left out is named by the editor's line it begins on, also when
+// LFs that are no breaks of the program's come before its end.
+TEST(Export, ALineLeftOutIsNamedByTheLineItBeginsOn) {
+    const std::string bytes = W("23-45-67 Х МИРА 1\nМИРА 2\nМИРА 3\r\n12-34-56 К МИРА 2 ИВАНОВ И.И.\r\n"
+                                "12-34-57 Ж\nМИРА 4\nМИРА 5\r\n");
+    const std::string padded = Padded(bytes);
+    const auto out = kvtel::ExportBytes("t.txt", std::string_view(padded.data(), bytes.size()), ',');
+    // Each message's file, line and kind.
+    std::vector<std::string> where;
+    std::istringstream lines(out.Messages);
+    for (std::string m; std::getline(lines, m);) where.push_back(m.substr(0, m.find(':', m.find(':', 6) + 2)));
+    EXPECT_EQ(where, (std::vector<std::string>{"t.txt:1: kind", "t.txt:1: lf-break", "t.txt:2: lf-break",
+                                               "t.txt:5: kind", "t.txt:5: lf-break", "t.txt:6: lf-break"}))
+        << out.Messages;
+}
+
 }  // namespace
