@@ -9,25 +9,9 @@
 #include "Check.h"
 #include "FuzzBuffers.h"
 #include "Import.h"
+#include "MemorySource.h"
 
 namespace {
-
-class TMemory final : public kvdir::TByteSource {
-public:
-    explicit TMemory(const std::string& s) : s_(s) {}
-    size_t Read(char* b, size_t n) override {
-        n = std::min(n, s_.size() - at_);
-        std::memcpy(b, s_.data() + at_, n);
-        at_ += n;
-        return n;
-    }
-    void Close() override {}
-    uint64_t SizeHint() const override { return s_.size(); }
-
-private:
-    const std::string& s_;
-    size_t at_ = 0;
-};
 
 std::string Padded(std::string_view s) {
     std::string p(s);
@@ -37,7 +21,7 @@ std::string Padded(std::string_view s) {
 
 // The directory import makes of a CSV; empty when it refuses it.
 std::string Imported(const std::string& csv) {
-    TMemory in(csv);
+    kvtel::TMemorySource in(csv);
     return kvtel::ImportCsv(in, "f", kvtel::TEncoding::Utf8).Directory;
 }
 

@@ -7,33 +7,13 @@
 #include "Check.h"
 #include "FuzzBuffers.h"
 #include "Import.h"
-
-namespace {
-
-class TMemory final : public kvdir::TByteSource {
-public:
-    TMemory(const char* p, size_t n) : p_(p), n_(n) {}
-    size_t Read(char* b, size_t n) override {
-        n = std::min(n, n_ - at_);
-        std::memcpy(b, p_ + at_, n);
-        at_ += n;
-        return n;
-    }
-    void Close() override {}
-    uint64_t SizeHint() const override { return n_; }
-
-private:
-    const char* p_;
-    size_t n_, at_ = 0;
-};
-
-}  // namespace
+#include "MemorySource.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     // The first byte picks the encoding.
     const auto encoding = kvtel::TEncoding(data[0] % 3);
-    TMemory in(reinterpret_cast<const char*>(data) + 1, size - 1);
+    kvtel::TMemorySource in({reinterpret_cast<const char*>(data) + 1, size - 1});
     const kvtel::TImportOutput out = kvtel::ImportCsv(in, "f", encoding);
     if (out.Status != 0) {
         if (!out.Directory.empty()) __builtin_trap();

@@ -9,6 +9,7 @@
 #include "Check.h"
 #include "Directory.h"
 #include "Import.h"
+#include "MemorySource.h"
 #include "Search.h"
 #include "TestFiles.h"
 #include "Text.h"
@@ -17,26 +18,8 @@ namespace {
 
 using testing::HasSubstr;
 
-// A file in memory for the CSV reader.
-class TMemorySource final : public kvdir::TByteSource {
-public:
-    explicit TMemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
-    size_t Read(char* buffer, size_t size) override {
-        const size_t n = std::min(size, bytes_.size() - at_);
-        std::memcpy(buffer, bytes_.data() + at_, n);
-        at_ += n;
-        return n;
-    }
-    void Close() override {}
-    uint64_t SizeHint() const override { return bytes_.size(); }
-
-private:
-    std::string bytes_;
-    size_t at_ = 0;
-};
-
 kvtel::TImportOutput Import(const std::string& csv, kvtel::TEncoding e = kvtel::TEncoding::Utf8) {
-    TMemorySource in(csv);
+    kvtel::TMemorySource in(csv);
     return kvtel::ImportCsv(in, "in.csv", e);
 }
 
