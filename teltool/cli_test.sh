@@ -56,10 +56,11 @@ cmp -s real/tel.txt want.txt || { echo "FAIL: --out did not reach the linked fil
 # root, the import runs as nobody).
 if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
   chmod 755 "$work"
+  cp "$tool" own-tool && chmod 755 own-tool  # where nobody may run it, wherever the build lies
   mkdir shared && chmod 777 shared
   printf 'theirs\r\n' > shared/tel.txt && chmod 644 shared/tel.txt
   expect 2 "import --out over a file the user may not write" \
-    setpriv --reuid=65534 --regid=65534 --clear-groups "$tool" import --out shared/tel.txt good.csv
+    setpriv --reuid=65534 --regid=65534 --clear-groups ./own-tool import --out shared/tel.txt good.csv
   [ "$(cat shared/tel.txt)" = $'theirs\r' ] && [ "$(stat -c %u shared/tel.txt)" = 0 ] ||
     { echo "FAIL: another user's file was replaced: $(stat -c '%U %a' shared/tel.txt)"; fail=1; }
   [ -z "$(ls -A shared | grep '^\.kvarnis-tel')" ] || { echo "FAIL: a temporary file was left"; fail=1; }
