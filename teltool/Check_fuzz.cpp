@@ -12,38 +12,44 @@
 
 namespace {
 
+// The harness's own code is left out of the coverage feedback: only the
+// tool's branches should steer the fuzzer.
+#define KV_HARNESS __attribute__((no_sanitize("coverage")))
+
 class TMemory final : public kvdir::TByteSource {
 public:
     explicit TMemory(const std::string& s) : s_(s) {}
-    size_t Read(char* b, size_t n) override {
+    KV_HARNESS size_t Read(char* b, size_t n) override {
         n = std::min(n, s_.size() - at_);
         std::memcpy(b, s_.data() + at_, n);
         at_ += n;
         return n;
     }
-    void Close() override {}
-    uint64_t SizeHint() const override { return s_.size(); }
+    KV_HARNESS void Close() override {}
+    KV_HARNESS uint64_t SizeHint() const override { return s_.size(); }
 
 private:
     const std::string& s_;
     size_t at_ = 0;
 };
 
-std::string Padded(std::string_view s) {
+// A fresh block for each input, not one kept from run to run: the address
+// sanitizer then sees a read past the padding.
+KV_HARNESS std::string Padded(std::string_view s) {
     std::string p(s);
     p.append(64, '\0');
     return p;
 }
 
 // The directory import makes of a CSV; empty when it refuses it.
-std::string Imported(const std::string& csv) {
+KV_HARNESS std::string Imported(const std::string& csv) {
     TMemory in(csv);
     return kvtel::ImportCsv(in, "f", kvtel::TEncoding::Utf8).Directory;
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" KV_HARNESS int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string file = Padded({reinterpret_cast<const char*>(data), size});
     const std::string_view bytes(file.data(), size);
     const kvtel::TCheckOutput check = kvtel::CheckBytes("f", bytes);

@@ -10,17 +10,21 @@
 
 namespace {
 
+// The harness's own code is left out of the coverage feedback: only the
+// tool's branches should steer the fuzzer.
+#define KV_HARNESS __attribute__((no_sanitize("coverage")))
+
 class TMemory final : public kvdir::TByteSource {
 public:
     TMemory(const char* p, size_t n) : p_(p), n_(n) {}
-    size_t Read(char* b, size_t n) override {
+    KV_HARNESS size_t Read(char* b, size_t n) override {
         n = std::min(n, n_ - at_);
         std::memcpy(b, p_ + at_, n);
         at_ += n;
         return n;
     }
-    void Close() override {}
-    uint64_t SizeHint() const override { return n_; }
+    KV_HARNESS void Close() override {}
+    KV_HARNESS uint64_t SizeHint() const override { return n_; }
 
 private:
     const char* p_;
@@ -29,7 +33,7 @@ private:
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" KV_HARNESS int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     // The first byte picks the encoding.
     const auto encoding = kvtel::TEncoding(data[0] % 3);
