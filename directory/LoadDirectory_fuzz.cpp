@@ -4,11 +4,12 @@
 // table, and lines and breaks across pieces, are reached: past the table's
 // end the first MaxDirLines entries are kept, and the truncation is
 // reported exactly when an entry was left out.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -20,7 +21,11 @@
 
 namespace {
 
-void Check(const std::vector<std::string>& expected, void (*load)(std::string_view),
+// The harness's own code is left out of the coverage feedback: only the
+// loader's branches should steer the fuzzer.
+#define KV_HARNESS __attribute__((no_sanitize("coverage")))
+
+KV_HARNESS void Check(const std::vector<std::string>& expected, void (*load)(std::string_view),
            std::string_view bytes) {
     const bool leftOut = expected.size() > size_t(MaxDirLines);
     bool reported = false;
@@ -40,20 +45,39 @@ void Check(const std::vector<std::string>& expected, void (*load)(std::string_vi
     if (!DirLines[DirLineCount].empty()) std::abort();
 }
 
-const std::string& FileName() {
-    static const std::string name =
-        "/tmp/kv_load_fuzz-" + std::to_string(getpid()) + ".txt";
-    return name;
+// The file each input is written to: one per process, on a memory file
+// system where there is one (writing and cutting a disk file cost more than
+// the load itself), kept open so that each input costs one cut and one write.
+// Its name is removed at once, so that no run leaves it behind; the loader
+// opens it by the name of the open descriptor.
+struct TInputFile {
+    std::string name;
+    int fd = -1;
+};
+
+KV_HARNESS const TInputFile& InputFile() {
+    static const TInputFile file = [] {
+        struct stat st;
+        const char* dir = ::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp";
+        TInputFile f;
+        const std::string name = std::string(dir) + "/kv_load_fuzz-" + std::to_string(getpid()) + ".txt";
+        f.fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (f.fd < 0 || ::unlink(name.c_str()) != 0) std::abort();
+        f.name = "/proc/self/fd/" + std::to_string(f.fd);
+        return f;
+    }();
+    return file;
 }
 
-void LoadFromFile(std::string_view bytes) {
-    std::FILE* f = std::fopen(FileName().c_str(), "wb");
-    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f))
+KV_HARNESS void LoadFromFile(std::string_view bytes) {
+    const TInputFile& f = InputFile();
+    if (::ftruncate(f.fd, 0) != 0 ||
+        ::pwrite(f.fd, bytes.data(), bytes.size(), 0) != ssize_t(bytes.size()))
         std::abort();
-    LoadDirectoryFrom(FileName());
+    LoadDirectoryFrom(f.name);
 }
 
-void LoadFromBytes(std::string_view bytes) { LoadDirectoryFromBytes(bytes); }
+KV_HARNESS void LoadFromBytes(std::string_view bytes) { LoadDirectoryFromBytes(bytes); }
 
 }  // namespace
 

@@ -49,7 +49,7 @@ KV_HARNESS bool HasLoneLf(const std::string& t) {
 
 KV_HARNESS bool Blank(char c) { return c == ' ' || c == '\t'; }
 
-void Configure(TMemoModel& m, const std::array<int, 256>& widths, int tab, int wrap, bool general) {
+KV_HARNESS void Configure(TMemoModel& m, const std::array<int, 256>& widths, int tab, int wrap, bool general) {
     m.SetCharWidths(widths, tab);
     m.SetWrapWidth(wrap);
     m.SetForceGeneralLayout(general);
@@ -121,12 +121,21 @@ KV_HARNESS void CheckMovement(const TMemoModel& m) {
     size_t steps = 0;
     std::pair<size_t, size_t> word{0, 0};
     int wordClass = -1;
-    for (size_t p = 0; p < t.size(); p = m.NextPos(p)) {
+    // The line of p, followed along as p moves: CheckLines has shown that
+    // LineFromChar gives the same for every character.
+    const int count = m.LineCount();
+    int n = 0;
+    size_t end = m.LineEnd(0), nextStart = count > 1 ? m.LineStart(1) : t.size() + 1;
+    for (size_t p = 0, q; p < t.size(); p = q) {
         Check(m.ClampPos(p) == p);
-        const size_t q = m.NextPos(p);
+        q = m.NextPos(p);
         Check(q > p && m.PrevPos(q) == p);
-        const int n = m.LineFromChar(p);
-        if (p <= m.LineEnd(n)) Check(m.PosAtX(n, m.XOf(n, p)) == p);
+        while (p >= nextStart) {
+            ++n;
+            end = m.LineEnd(n);
+            nextStart = n + 1 < count ? m.LineStart(n + 1) : t.size() + 1;
+        }
+        if (p <= end) Check(m.PosAtX(n, m.XOf(n, p)) == p);
         CheckWord(m, p, word, wordClass);
         Check(++steps <= t.size());
     }
@@ -135,14 +144,14 @@ KV_HARNESS void CheckMovement(const TMemoModel& m) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" KV_HARNESS int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
     const int wrap = data[0] == 0 ? TMemoModel::NoWrap : data[0];
     const int charWidth = data[1] % 5;
     const int tab = 1 + data[2] % 32;
     std::array<int, 256> widths;
     for (int c = 0; c < 256; ++c) widths[size_t(c)] = charWidth ? charWidth : 1 + (c * 7 + 3) % 4;
-    std::vector<std::string> lines;
+    std::vector<std::string_view> lines;
     std::string_view in(reinterpret_cast<const char*>(data) + 3, size - 3);
     while (!in.empty()) {
         const size_t end = in.find('\0');
@@ -161,9 +170,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     block.BeginUpdate();
     block.Clear();
-    block.AddLines(lines.size(), [&](size_t i) { return std::string_view(lines[i]); });
+    block.AddLines(lines.size(), [&](size_t i) { return lines[i]; });
     block.EndUpdate();
-    general.AddLines(lines.size(), [&](size_t i) { return std::string_view(lines[i]); });
+    general.AddLines(lines.size(), [&](size_t i) { return lines[i]; });
 
     Check(block.Text() == one.Text() && general.Text() == one.Text());
     Check(block.Caret() == one.Size() && one.Caret() == one.Size());
