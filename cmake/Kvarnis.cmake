@@ -2,8 +2,8 @@
 # Wine session that no other test uses while it runs (tools/test-slots,
 # handed out by ctest as the resource "slot"; tools/slot-run and
 # tools/wine-run read the one given). Every Wine test takes one, so that
-# Wine tests run side by side. ctest without the slots' resource spec file
-# (a test run by hand) runs the test in the environment as it is.
+# Wine tests run side by side. ctest without the slots' resource list (the
+# win32 preset, a test run by hand) runs the test in the environment as it is.
 function(kv_slot test)
   set_tests_properties(${test} PROPERTIES RESOURCE_GROUPS slot:1)
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "KV_SLOTS=${PROJECT_BINARY_DIR}/slots")
