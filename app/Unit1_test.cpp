@@ -68,15 +68,19 @@ void Press(WORD vk) {
     Pump();
 }
 
-void PressShifted(WORD vk) {
+// `vk` with a modifier held: `modifier` and its left-hand key (VK_LSHIFT,
+// VK_LCONTROL).
+void PressHolding(WORD modifier, WORD left, WORD vk) {
     BYTE keys[256];
     GetKeyboardState(keys);
-    keys[VK_SHIFT] = keys[VK_LSHIFT] = 0x80;
+    keys[modifier] = keys[left] = 0x80;
     SetKeyboardState(keys);
     Press(vk);
-    keys[VK_SHIFT] = keys[VK_LSHIFT] = 0;
+    keys[modifier] = keys[left] = 0;
     SetKeyboardState(keys);
 }
+
+void PressShifted(WORD vk) { PressHolding(VK_SHIFT, VK_LSHIFT, vk); }
 
 // Characters as a layout of any language produces them.
 void Type(const std::wstring& text) {
@@ -726,16 +730,7 @@ TEST_F(MainWindow, EnterSearchesWithTheFieldsAsTheyWereThenEmptiesTheOthers) {
     EXPECT_EQ(form->Edit2->Text(), cp(L"ИВАНОВ"));
 }
 
-// Keys with Ctrl held, as PressShifted holds Shift.
-void PressWithCtrl(WORD vk) {
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    keys[VK_CONTROL] = keys[VK_LCONTROL] = 0x80;
-    SetKeyboardState(keys);
-    Press(vk);
-    keys[VK_CONTROL] = keys[VK_LCONTROL] = 0;
-    SetKeyboardState(keys);
-}
+void PressWithCtrl(WORD vk) { PressHolding(VK_CONTROL, VK_LCONTROL, vk); }
 
 // A 9 MB text copied from the pane (all selected) and pasted into a field:
 // the field keeps the text before the first line break, or the first

@@ -9,6 +9,7 @@
 
 #include "vcl/Forms.h"
 #include "vcl/Win1251.h"
+#include "vcl/testdata/Clipboard.h"
 
 namespace {
 
@@ -94,43 +95,15 @@ TEST_F(StdCtrlsTest, OnKeyPressSeesTheWindows1251KeyBeforeTheFieldAppliesIt) {
 }
 
 TEST_F(StdCtrlsTest, PastedTextIsUpperCasedToo) {
-    ASSERT_TRUE(OpenClipboard(form->Handle()));
-    EmptyClipboard();
-    const std::wstring text = L"\x043F\x0435\x0442\x0440\x043E\x0432 ab";  // петров ab
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-    memcpy(GlobalLock(h), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-    GlobalUnlock(h);
-    SetClipboardData(CF_UNICODETEXT, h);
-    CloseClipboard();
+    ASSERT_TRUE(testclip::PutText(form->Handle(), L"\x043F\x0435\x0442\x0440\x043E\x0432 ab"));  // петров ab
     edit->SetText("");
     SendMessageW(edit->Handle(), WM_PASTE, 0, 0);
     EXPECT_EQ(edit->Text(), "\xCF\xC5\xD2\xD0\xCE\xC2 AB");
 }
 
-// The clipboard holding text, as another program would leave it.
-void PutOnClipboard(HWND owner, const std::wstring& text) {
-    ASSERT_TRUE(OpenClipboard(owner));
-    EmptyClipboard();
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-    memcpy(GlobalLock(h), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-    GlobalUnlock(h);
-    SetClipboardData(CF_UNICODETEXT, h);
-    CloseClipboard();
-}
+using testclip::Repeated;
 
-// About 9 MB of text: `piece` over and over.
-std::wstring Repeated(const std::wstring& piece, size_t size = 9u << 20) {
-    std::wstring t;
-    t.reserve(size + piece.size());
-    while (t.size() < size) t += piece;
-    return t;
-}
-
-std::string Upper1251(const std::wstring& w) {
-    std::string s = WideToWin1251(w);
-    for (char& c : s) c = Win1251Upper(c);
-    return s;
-}
+std::string Upper1251(const std::wstring& w) { return Win1251UpperString(WideToWin1251(w)); }
 
 const size_t kMax = size_t(TEdit::MaxTextLength);
 
@@ -163,7 +136,7 @@ TEST_F(StdCtrlsTest, APasteKeepsTheFirstLineAsFarAsTheFieldHasRoom) {
         edit->SetText(c.before);
         const int at = c.selectAll ? 0 : int(c.before.size());
         SendMessageW(edit->Handle(), EM_SETSEL, WPARAM(at), LPARAM(c.before.size()));
-        PutOnClipboard(form->Handle(), c.clipboard);
+        ASSERT_TRUE(testclip::PutText(form->Handle(), c.clipboard));
         SendMessageW(edit->Handle(), WM_PASTE, 0, 0);
         EXPECT_EQ(edit->Text(), c.text) << c.what;
         EXPECT_EQ(edit->SelStart(), int(c.text.size())) << c.what;
@@ -172,7 +145,7 @@ TEST_F(StdCtrlsTest, APasteKeepsTheFirstLineAsFarAsTheFieldHasRoom) {
     // A field with a smaller MaxLength keeps as much as it allows.
     edit->SetMaxLength(8);
     edit->SetText("");
-    PutOnClipboard(form->Handle(), digits);
+    ASSERT_TRUE(testclip::PutText(form->Handle(), digits));
     SendMessageW(edit->Handle(), WM_PASTE, 0, 0);
     EXPECT_EQ(edit->Text(), "01234567");
     edit->SetMaxLength(0);
@@ -181,7 +154,7 @@ TEST_F(StdCtrlsTest, APasteKeepsTheFirstLineAsFarAsTheFieldHasRoom) {
 // A full field takes no more typing, and gives room back as it is emptied.
 TEST_F(StdCtrlsTest, AFullFieldTakesNoMoreCharacters) {
     const std::wstring digits = Repeated(L"0123456789");
-    PutOnClipboard(form->Handle(), digits);
+    ASSERT_TRUE(testclip::PutText(form->Handle(), digits));
     edit->SetText("");
     SendMessageW(edit->Handle(), WM_PASTE, 0, 0);
     const std::string full = WideToWin1251(digits.substr(0, kMax));

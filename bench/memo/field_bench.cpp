@@ -17,12 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "BenchClock.h"
 #include "app/Unit1.h"
 #include "directory/Directory.h"
 #include "vcl/Forms.h"
 #include "vcl/Memo.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/Win1251.h"
+#include "vcl/testdata/Clipboard.h"
 #include "vcl/testdata/MessagePump.h"
 
 namespace {
@@ -32,16 +34,8 @@ using testpump::Pump;
 constexpr double kTarget = 100;  // ms
 constexpr int kRuns = 15;
 
-double Now() {
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return double(t.QuadPart) * 1000.0 / double(freq.QuadPart);
-}
+using benchclock::Now;
+using testclip::Repeated;
 
 double Median(std::vector<double> t) {
     std::sort(t.begin(), t.end());
@@ -56,22 +50,7 @@ void Drawn(HWND wnd) {
     ReleaseDC(wnd, dc);
 }
 
-void PutOnClipboard(HWND owner, const std::wstring& text) {
-    if (!OpenClipboard(owner)) return;
-    EmptyClipboard();
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-    memcpy(GlobalLock(h), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-    GlobalUnlock(h);
-    SetClipboardData(CF_UNICODETEXT, h);
-    CloseClipboard();
-}
-
-std::wstring Repeated(const std::wstring& piece, size_t size) {
-    std::wstring t;
-    t.reserve(size + piece.size());
-    while (t.size() < size) t += piece;
-    return t;
-}
+void PutOnClipboard(HWND owner, const std::wstring& text) { (void)testclip::PutText(owner, text); }
 
 int failed = 0;
 
@@ -123,6 +102,126 @@ void EditAlone(HFONT font) {
 
 std::wstring FieldText(TEdit* e) { return Win1251ToWide(e->Text()); }
 
+const size_t kNine = size_t(9) << 20;
+const std::wstring kDigits = Repeated(L"0123456789", kNine);
+
+// The four fields of the window, emptied and filled as the actions need.
+struct Fields {
+    TForm1* form;
+    HWND top;
+    TEdit* all[4];
+
+    explicit Fields(TForm1* f) : form(f), top(f->Handle()), all{f->Edit1, f->Edit2, f->Edit3, f->Edit4} {}
+    void Empty() {
+        for (TEdit* e : all) e->SetText("");
+    }
+    // Four full fields: pasted one by one (each paste empties others by the
+    // key rule only when typed, so all four stay full).
+    void Fill() {
+        PutOnClipboard(top, kDigits);
+        for (TEdit* e : all) {
+            e->SetText("");
+            SendMessageW(e->Handle(), WM_PASTE, 0, 0);
+        }
+    }
+};
+
+void Pastes(Fields& f) {
+    const std::wstring words = Repeated(L"\x0438\x0432\x0430\x043d\x043e\x0432 12-34 ", kNine);
+    auto empty = [&] { f.Empty(); };
+    std::printf("9 MB on the clipboard (MaxTextLength %d):\n", TEdit::MaxTextLength);
+    for (TEdit* e : f.all) {
+        const std::string what = "paste of 9 MB of digits into " + e->Name();
+        PutOnClipboard(f.top, kDigits);
+        Measure(what.c_str(), f.top, empty, [&] { SendMessageW(e->Handle(), WM_PASTE, 0, 0); });
+    }
+    PutOnClipboard(f.top, words);
+    Measure("paste of 9 MB of words into Edit2", f.top, empty,
+            [&] { SendMessageW(f.form->Edit2->Handle(), WM_PASTE, 0, 0); });
+}
+
+void TypingAndEnter(Fields& f) {
+    TForm1* form = f.form;
+    f.Fill();
+    Measure("typing one more character into a full Edit1", f.top,
+            [&] {
+                form->Edit1->SetText(form->Edit1->Text().substr(1));
+                form->Edit1->SetSelStart(int(form->Edit1->Text().size()));
+            },
+            [&] { SendMessageW(form->Edit1->Handle(), WM_CHAR, L'5', 1); });
+    Measure("typing one more character into the full Edit1 (refused)", f.top, [] {},
+            [&] { SendMessageW(form->Edit1->Handle(), WM_CHAR, L'5', 1); });
+    Measure("Enter in Edit1 with four full fields (the search included)", f.top, [&] { f.Fill(); },
+            [&] { SendMessageW(form->Edit1->Handle(), WM_CHAR, L'\r', 1); });
+    std::printf("    (history slot 10 holds %zu, %zu, %zu and %zu characters; the pane %d lines)\n",
+                form->History[10].Phone.size(), form->History[10].FullName.size(), form->History[10].Address.size(),
+                form->History[10].Organization.size(), form->Memo1->Lines->Count());
+}
+
+// A slot of four full fields behind a short query: Back onto it, Next off it
+// again.
+void BackAndNext(Fields& f) {
+    TForm1* form = f.form;
+    f.Fill();
+    form->FindData();
+    f.Empty();
+    form->Edit1->SetText("45-67-8");
+    form->FindData();
+    Measure("Back onto a slot of four full fields", f.top, [&] { form->NextBtnClick(nullptr); },
+            [&] { form->BackBtnClick(nullptr); });
+    Measure("Next off it onto a short query", f.top, [&] { form->BackBtnClick(nullptr); },
+            [&] { form->NextBtnClick(nullptr); });
+}
+
+// The pane full: a search of every line, all selected and copied.
+void PaneCopy(Fields& f) {
+    TForm1* form = f.form;
+    f.Empty();
+    form->Edit1->SetText("-");
+    form->FindData();
+    Pump();
+    TMemo* pane = form->Memo1;
+    std::printf("the pane: %d display lines, %.1f MB\n", pane->Model().LineCount(), pane->Model().Size() / 1e6);
+    Measure("  select all alone", f.top, [&] { pane->SetSel(0, 0); }, [&] { pane->SelectAll(); }, 0);
+    Measure("  copy alone, all selected", f.top, [] {}, [&] { SendMessageW(pane->Handle(), WM_COPY, 0, 0); }, 0);
+    Measure("select all and copy in the pane", f.top, [] {},
+            [&] {
+                pane->SelectAll();
+                SendMessageW(pane->Handle(), WM_COPY, 0, 0);
+            });
+    Measure("paste of that copy into Edit2", f.top, [&] { f.Empty(); },
+            [&] { SendMessageW(form->Edit2->Handle(), WM_PASTE, 0, 0); });
+}
+
+// The length of a window's value as a screen reader reads it; 0 when none.
+size_t AccessibleValueLength(HWND wnd) {
+    IAccessible* acc = nullptr;
+    if (AccessibleObjectFromWindow(wnd, DWORD(OBJID_CLIENT), IID_IAccessible, reinterpret_cast<void**>(&acc)) != S_OK)
+        return 0;
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR value = nullptr;
+    size_t length = 0;
+    if (acc->get_accValue(self, &value) == S_OK && value) {
+        length = SysStringLen(value);
+        SysFreeString(value);
+    }
+    acc->Release();
+    return length;
+}
+
+// A full field's value as a screen reader reads it (COM initialised).
+void ScreenReaderValue(Fields& f) {
+    f.Fill();
+    Pump();
+    size_t valueLength = 0;
+    Measure("a full field's value through its accessibility object", f.top, [] {},
+            [&] { valueLength = AccessibleValueLength(f.form->Edit2->Handle()); });
+    std::printf("    (the value read: %zu characters, the field %zu)\n", valueLength, FieldText(f.form->Edit2).size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,99 +240,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     EditAlone(form->Edit2->Font()->Handle());
-
-    const HWND top = form->Handle();
-    TEdit* fields[] = {form->Edit1, form->Edit2, form->Edit3, form->Edit4};
-    const size_t nine = size_t(9) << 20;
-    const std::wstring digits = Repeated(L"0123456789", nine);
-    const std::wstring words = Repeated(L"\x0438\x0432\x0430\x043d\x043e\x0432 12-34 ", nine);
-    auto empty = [&] {
-        for (TEdit* e : fields) e->SetText("");
-    };
-    std::printf("9 MB on the clipboard (MaxTextLength %d):\n", TEdit::MaxTextLength);
-    for (TEdit* e : fields) {
-        const std::string what = "paste of 9 MB of digits into " + e->Name();
-        PutOnClipboard(top, digits);
-        Measure(what.c_str(), top, empty, [&] { SendMessageW(e->Handle(), WM_PASTE, 0, 0); });
-    }
-    PutOnClipboard(top, words);
-    Measure("paste of 9 MB of words into Edit2", top, empty, [&] { SendMessageW(form->Edit2->Handle(), WM_PASTE, 0, 0); });
-
-    // Four full fields: pasted one by one (each paste empties others by the
-    // key rule only when typed, so all four stay full).
-    auto fill = [&] {
-        PutOnClipboard(top, digits);
-        for (TEdit* e : fields) {
-            e->SetText("");
-            SendMessageW(e->Handle(), WM_PASTE, 0, 0);
-        }
-    };
-    fill();
-    Measure("typing one more character into a full Edit1", top,
-            [&] {
-                form->Edit1->SetText(form->Edit1->Text().substr(1));
-                form->Edit1->SetSelStart(int(form->Edit1->Text().size()));
-            },
-            [&] { SendMessageW(form->Edit1->Handle(), WM_CHAR, L'5', 1); });
-    Measure("typing one more character into the full Edit1 (refused)", top, [] {},
-            [&] { SendMessageW(form->Edit1->Handle(), WM_CHAR, L'5', 1); });
-    Measure("Enter in Edit1 with four full fields (the search included)", top, fill,
-            [&] { SendMessageW(form->Edit1->Handle(), WM_CHAR, L'\r', 1); });
-    std::printf("    (history slot 10 holds %zu, %zu, %zu and %zu characters; the pane %d lines)\n",
-                form->History[10].Phone.size(), form->History[10].FullName.size(), form->History[10].Address.size(),
-                form->History[10].Organization.size(), form->Memo1->Lines->Count());
-
-    // A slot of four full fields behind a short query: Back onto it, Next
-    // off it again.
-    fill();
-    form->FindData();
-    for (TEdit* e : fields) e->SetText("");
-    form->Edit1->SetText("45-67-8");
-    form->FindData();
-    Measure("Back onto a slot of four full fields", top, [&] { form->NextBtnClick(nullptr); },
-            [&] { form->BackBtnClick(nullptr); });
-    Measure("Next off it onto a short query", top, [&] { form->BackBtnClick(nullptr); },
-            [&] { form->NextBtnClick(nullptr); });
-
-    // The pane full: a search of every line, all selected and copied.
-    empty();
-    form->Edit1->SetText("-");
-    form->FindData();
-    Pump();
-    TMemo* pane = form->Memo1;
-    std::printf("the pane: %d display lines, %.1f MB\n", pane->Model().LineCount(), pane->Model().Size() / 1e6);
-    Measure("  select all alone", top, [&] { pane->SetSel(0, 0); }, [&] { pane->SelectAll(); }, 0);
-    Measure("  copy alone, all selected", top, [] {}, [&] { SendMessageW(pane->Handle(), WM_COPY, 0, 0); }, 0);
-    Measure("select all and copy in the pane", top, [] {},
-            [&] {
-                pane->SelectAll();
-                SendMessageW(pane->Handle(), WM_COPY, 0, 0);
-            });
-    Measure("paste of that copy into Edit2", top, empty, [&] { SendMessageW(form->Edit2->Handle(), WM_PASTE, 0, 0); });
-
-    // A full field's value as a screen reader reads it.
-    fill();
-    Pump();
+    Fields fields(form);
+    Pastes(fields);
+    TypingAndEnter(fields);
+    BackAndNext(fields);
+    PaneCopy(fields);
     CoInitialize(nullptr);
-    size_t valueLength = 0;
-    Measure("a full field's value through its accessibility object", top, [] {},
-            [&] {
-                IAccessible* acc = nullptr;
-                if (AccessibleObjectFromWindow(form->Edit2->Handle(), DWORD(OBJID_CLIENT), IID_IAccessible,
-                                               reinterpret_cast<void**>(&acc)) != S_OK)
-                    return;
-                VARIANT self;
-                VariantInit(&self);
-                self.vt = VT_I4;
-                self.lVal = CHILDID_SELF;
-                BSTR value = nullptr;
-                if (acc->get_accValue(self, &value) == S_OK && value) {
-                    valueLength = SysStringLen(value);
-                    SysFreeString(value);
-                }
-                acc->Release();
-            });
-    std::printf("    (the value read: %zu characters, the field %zu)\n", valueLength, FieldText(form->Edit2).size());
+    ScreenReaderValue(fields);
     delete form;
     Pump();
     CoUninitialize();

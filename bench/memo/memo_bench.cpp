@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "BenchClock.h"
 #include "app/Unit1.h"
 #include "directory/Directory.h"
 #include "vcl/Forms.h"
@@ -29,16 +30,7 @@ namespace {
 
 using testpump::Pump;
 
-double Now() {
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return double(t.QuadPart) * 1000.0 / double(freq.QuadPart);
-}
+using benchclock::Now;
 
 size_t WorkingSet() {
     PROCESS_MEMORY_COUNTERS pmc{};

@@ -1,0 +1,18 @@
+#pragma once
+// The benchmarks' clock: milliseconds from the performance counter.
+#include <windows.h>
+
+namespace benchclock {
+
+inline double Now() {
+    static const LARGE_INTEGER freq = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return double(t.QuadPart) * 1000.0 / double(freq.QuadPart);
+}
+
+}  // namespace benchclock
