@@ -1,20 +1,10 @@
 #include "Text.h"
 
+#include "vcl/Win1251.h"
+
 namespace kvtel {
 
 namespace {
-
-// 0x80-0xBF of Windows-1251; 0xC0-0xFF are U+0410-U+044F.
-constexpr char16_t Cp1251High[64] = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
-    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0xFFFD, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
-    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
-    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
-    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
-    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
-};
 
 // 0xB0-0xDF and 0xF0-0xFF of 866; 0x80-0xAF are U+0410-U+043F, 0xE0-0xEF
 // U+0440-U+044F.
@@ -31,21 +21,13 @@ constexpr char16_t Cp866Tail[16] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,
 };
 
-// The upper case of the lower-case letters of 0x80-0xBF (0 for none).
-constexpr uint8_t UpperHigh[64] = {
-    0, 0, 0, 0x81, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x8A, 0, 0x8C, 0x8D, 0x8E, 0x8F,
-    0, 0, 0xA1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0xB2, 0xA5, 0, 0, 0, 0xA8, 0, 0xAA, 0, 0xA3, 0, 0xBD, 0xAF,
-};
-
 }  // namespace
 
-char32_t FromCp1251(uint8_t b) {
-    if (b < 0x80) return b;
-    if (b >= 0xC0) return char32_t(0x0410 + (b - 0xC0));
-    return Cp1251High[b - 0x80];
-}
+// 0x98 is the code page's one unassigned byte: the program's table keeps it
+// as U+0098 so that its text round-trips; to a keeper it is no character.
+constexpr uint8_t Unassigned1251 = 0x98;
+
+char32_t FromCp1251(uint8_t b) { return b == Unassigned1251 ? char32_t(0xFFFD) : char32_t(Win1251ToWideChar(b)); }
 
 char32_t FromCp866(uint8_t b) {
     if (b < 0x80) return b;
@@ -56,20 +38,11 @@ char32_t FromCp866(uint8_t b) {
 }
 
 bool ToCp1251(char32_t c, uint8_t& b) {
-    if (c < 0x80) {
-        b = uint8_t(c);
-        return true;
-    }
-    if (c >= 0x0410 && c <= 0x044F) {
-        b = uint8_t(0xC0 + (c - 0x0410));
-        return true;
-    }
-    for (int i = 0; i < 64; ++i)
-        if (Cp1251High[i] == c && c != 0xFFFD) {
-            b = uint8_t(0x80 + i);
-            return true;
-        }
-    return false;
+    if (c > 0xFFFF || c == Unassigned1251) return false;
+    const int byte = WideCharToWin1251(wchar_t(c));
+    if (byte < 0) return false;
+    b = uint8_t(byte);
+    return true;
 }
 
 void AppendUtf8(std::string& out, char32_t c) {
@@ -142,20 +115,9 @@ bool NextUtf8(std::string_view s, size_t& i, char32_t& c) {
 
 bool IsLowerCp1251(uint8_t b) { return UpperCp1251(b) != b; }
 
-uint8_t UpperCp1251(uint8_t b) {
-    if (b >= 'a' && b <= 'z') return uint8_t(b - 32);
-    if (b >= 0xE0) return uint8_t(b - 32);
-    if (b >= 0x80 && b < 0xC0 && UpperHigh[b - 0x80]) return UpperHigh[b - 0x80];
-    return b;
-}
+uint8_t UpperCp1251(uint8_t b) { return uint8_t(Win1251Upper(char(b))); }
 
-bool IsLetterCp1251(uint8_t b) {
-    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b >= 0xC0) return true;
-    if (b < 0x80 || b >= 0xC0) return false;
-    if (UpperHigh[b - 0x80]) return true;
-    for (uint8_t u : UpperHigh)
-        if (u == b) return true;
-    return false;
-}
+// A letter has a case: it is the upper or the lower case of another.
+bool IsLetterCp1251(uint8_t b) { return Win1251Upper(char(b)) != char(b) || Win1251Lower(char(b)) != char(b); }
 
 }  // namespace kvtel
