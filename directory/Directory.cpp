@@ -125,16 +125,10 @@ public:
     // Returns false once nothing more is to be read: a Ctrl-Z was met or the
     // table is full.
     bool Feed(const char* p, size_t size) {
-        bool ctrlZ = false;
         const char* const begin = p;
         const uint64_t base = fed_;
         fed_ += size;
-        if (const void* z = std::memchr(p, '\x1A', size)) {
-            size = size_t(static_cast<const char*>(z) - p);
-            ctrlZ = true;
-            end_ = kvdir::TLoadEnd::CtrlZ;
-            endAt_ = base + size;
-        }
+        const bool ctrlZ = CutAtCtrlZ(p, size, base);
         const char* const end = p + size;
         while (p < end) {
             if (afterCr_) {
@@ -144,43 +138,18 @@ public:
                     continue;
                 }
             }
-            if (!lineOpen_) {
-                lineOpen_ = true;
-                kept_ = 0;
-                length_ = 0;
-                lineStart_ = base + uint64_t(p - begin);
-            }
+            if (!lineOpen_) OpenLine(base + uint64_t(p - begin));
             const char* cr = NextCr(p, end);
             const char* stop = cr ? cr : end;
             const size_t piece = size_t(stop - p);
             if (n_ > MaxDirLines) {
-                // Every slot is taken: a line that would be accepted is left
-                // out, which ends the load; a shorter one is dropped as ever.
-                length_ += piece;
-                if (length_ >= uint64_t(MinDirLineLength)) {
-                    full_ = true;
-                    end_ = kvdir::TLoadEnd::Full;
-                    endAt_ = lineStart_;
-                    return false;
-                }
-                if (cr) {
-                    lineOpen_ = false;
-                    if (watch_) watch_->Line({lineStart_, length_, 0});
-                }
+                if (LeftOut(piece, cr != nullptr)) return false;
             } else if (cr && length_ == 0) {
                 // The whole line lies here: take it from where it is.
                 length_ = piece;
                 EndLine(p, std::min(piece, size_t(MaxDirLineLength)));
             } else {
-                // A line across the end of these bytes: keep what the table
-                // keeps of it.
-                if (kept_ < MaxDirLineLength) {
-                    const size_t take = std::min(piece, size_t(MaxDirLineLength - kept_));
-                    std::memcpy(line_ + kept_, p, take);
-                    kept_ += take;
-                }
-                length_ += piece;
-                if (cr) EndLine(line_, kept_);
+                KeepPiece(p, piece, cr != nullptr);
             }
             p = stop;
             if (cr) {
@@ -204,6 +173,52 @@ public:
     int32_t Next() const { return n_; }
 
 private:
+    // The bytes end at their first Ctrl-Z, if any: `size` is cut there and
+    // the load's end noted. Returns whether there was one.
+    bool CutAtCtrlZ(const char* p, size_t& size, uint64_t base) {
+        const void* z = std::memchr(p, '\x1A', size);
+        if (!z) return false;
+        size = size_t(static_cast<const char*>(z) - p);
+        end_ = kvdir::TLoadEnd::CtrlZ;
+        endAt_ = base + size;
+        return true;
+    }
+
+    void OpenLine(uint64_t start) {
+        lineOpen_ = true;
+        kept_ = 0;
+        length_ = 0;
+        lineStart_ = start;
+    }
+
+    // Every slot is taken: a line that would be accepted is left out, which
+    // ends the load (returns true); a shorter one is dropped as ever.
+    bool LeftOut(size_t piece, bool ends) {
+        length_ += piece;
+        if (length_ >= uint64_t(MinDirLineLength)) {
+            full_ = true;
+            end_ = kvdir::TLoadEnd::Full;
+            endAt_ = lineStart_;
+            return true;
+        }
+        if (ends) {
+            lineOpen_ = false;
+            if (watch_) watch_->Line({lineStart_, length_, 0});
+        }
+        return false;
+    }
+
+    // A line across the end of these bytes: keep what the table keeps of it.
+    void KeepPiece(const char* p, size_t piece, bool ends) {
+        if (kept_ < MaxDirLineLength) {
+            const size_t take = std::min(piece, size_t(MaxDirLineLength - kept_));
+            std::memcpy(line_ + kept_, p, take);
+            kept_ += take;
+        }
+        length_ += piece;
+        if (ends) EndLine(line_, kept_);
+    }
+
     // The current line ends; s[0, kept) is what the table keeps of it (s
     // may be read up to ReadSlack - 1 bytes past that).
     void EndLine(const char* s, size_t kept) {
