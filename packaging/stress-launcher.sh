@@ -12,10 +12,7 @@ deb=$(realpath "$1")
 rounds=${2:-30}
 source "$here/../tests/e2e/lib.sh"
 source "$here/test-lib.sh"
-scratch=$(mktemp -d)
-root=$scratch/root
-dpkg-deb -x "$deb" "$root" || { echo "cannot unpack $deb" >&2; exit 1; }
-e2e_init stress "$root/usr/lib/kvarnis/kvarnis.exe"
+deb_unpack stress "$deb"
 export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime
 mkdir -p "$HOME"
 mkdir -m 700 "$XDG_RUNTIME_DIR"

@@ -24,13 +24,9 @@ deb=$(realpath "$1")
 tel_deb=${2:+$(realpath "$2")}
 source "$here/../tests/e2e/lib.sh"
 source "$here/test-lib.sh"
-# The copy of kvarnis.exe that e2e_init wants is the package's own.
-scratch=$(mktemp -d)
-root=$scratch/root
-dpkg-deb -x "$deb" "$root" || { echo "cannot unpack $deb" >&2; exit 1; }
 # Still with the tests' home: e2e_init may make the tests' prefix, whose
 # user folders link into the home.
-e2e_init deb "$root/usr/lib/kvarnis/kvarnis.exe"
+deb_unpack deb "$deb"
 export HOME=$scratch/home
 mkdir -p "$HOME"
 unset XDG_DATA_HOME

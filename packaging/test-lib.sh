@@ -8,6 +8,7 @@
 #   close_window              the close button, and the program ends
 #   help_is TEXT WHAT         Help shows TEXT
 #   two_cities, two_at_once   two starts of the Debian launcher at once
+#   deb_unpack NAME DEB       the package unpacked in $scratch/root, e2e_init on it
 
 shown_windows() {
   local w
@@ -157,4 +158,14 @@ two_at_once() {
     kill -0 "$p" 2>/dev/null && fail "round $round: a launcher did not end with its window"
     wait "$p" || fail "round $round: a launcher ended with status $?: $(cat "$work/pairA.log" "$work/pairB.log")"
   done
+}
+
+# deb_unpack NAME DEB: DEB unpacked into $root in a new folder $scratch, and
+# the end-to-end helpers started (e2e_init NAME) on the package's own
+# kvarnis.exe.
+deb_unpack() {
+  scratch=$(mktemp -d)
+  root=$scratch/root
+  dpkg-deb -x "$2" "$root" || { echo "cannot unpack $2" >&2; exit 1; }
+  e2e_init "$1" "$root/usr/lib/kvarnis/kvarnis.exe"
 }
