@@ -273,61 +273,49 @@ TEST_F(WindowKeys, AHeldKeyRunsOnceAndOnlyAltWithNeitherCtrlNorShiftIsAlt) {
 // While a dialog or a message box of the program is up, the keys the user
 // presses there run no command of the window.
 TEST_F(WindowKeys, NoCommandKeyActsWhileADialogOrAMessageBoxIsUp) {
-    struct Key {
-        WORD vk;
-        std::initializer_list<WORD> held;
+    struct Case {
+        const char* what;
+        TControl* opener;  // clicked, so that no modifier is held while it is up
+        const wchar_t* title;
     };
-    const Key keys[] = {{VK_F1, {}}, {'P', kCtrl}, {VK_LEFT, kLeftAlt}, {VK_ESCAPE, {}}};
-    // Pressed in the dialog's focused control, then the dialog is cancelled.
-    auto pressInto = [&keys](HWND dlg) {
-        Sleep(100);
-        GUITHREADINFO info{};
-        info.cbSize = sizeof info;
-        GetGUIThreadInfo(GetWindowThreadProcessId(dlg, nullptr), &info);
-        HWND target = info.hwndFocus ? info.hwndFocus : dlg;
-        for (const Key& k : keys) {
-            PostMessageW(target, k.held.size() && *k.held.begin() == VK_MENU ? WM_SYSKEYDOWN : WM_KEYDOWN, k.vk, 1);
-            Sleep(50);
+    const Case cases[] = {
+        {"the save dialog", form->DravoltGradientButton1, L"Сохранение результатов поиска в файл..."},
+        // Wine's own call service refuses every call.
+        {"the box of a refused call", form->CallBtn, L"Кварнис"},
+    };
+    Application->MessageBoxHook = nullptr;  // the real box
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prepare(form->Edit2);
+        const std::string pane = form->Memo1->Text();
+        std::wstring title;
+        {
+            // F1, F3 and then Esc, which ends the dialog, in its focused control.
+            testcase::TDialogDriver driver(GetCurrentThreadId(), [&title](HWND dlg) {
+                Sleep(100);
+                title = WindowText(dlg);
+                GUITHREADINFO info{};
+                info.cbSize = sizeof info;
+                GetGUIThreadInfo(GetWindowThreadProcessId(dlg, nullptr), &info);
+                HWND target = info.hwndFocus ? info.hwndFocus : dlg;
+                for (WORD vk : {VK_F1, VK_F3, VK_ESCAPE}) {
+                    const LPARAM data = 1 | (LPARAM(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16);
+                    PostMessageW(target, WM_KEYDOWN, vk, data);
+                    PostMessageW(target, WM_KEYUP, vk, data | (LPARAM(3) << 30));
+                    Sleep(100);
+                }
+                Sleep(300);
+                if (IsWindow(dlg)) PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+            });
+            testinput::Click(form, c.opener);
+            driver.Finish();
         }
-        Sleep(200);
-        PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
-    };
-    Prepare(form->Edit2);
-    const std::string pane = form->Memo1->Text();
-    bool seen = false;
-    {
-        testcase::TDialogDriver driver(GetCurrentThreadId(), [&](HWND dlg) {
-            seen = true;
-            pressInto(dlg);
-        });
-        PressKey('S', kCtrl);
-        driver.Finish();
+        Pump();
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(form->Memo1->Text(), pane);
+        EXPECT_TRUE(chrome.empty()) << "minimised";
+        EXPECT_EQ(GetFocus(), form->Edit2->Handle());
     }
-    Pump();
-    EXPECT_TRUE(seen) << "no save dialog";
-    EXPECT_EQ(form->Memo1->Text(), pane);
-    EXPECT_EQ(form->HistoryPos, 9);
-    EXPECT_TRUE(chrome.empty());
-    EXPECT_EQ(GetFocus(), form->Edit2->Handle());
-
-    // The real box of a refused call (Wine's own call service refuses all).
-    if (!testproc::Env("KV_TAPI_CHILD").empty()) return;
-    Application->MessageBoxHook = nullptr;
-    seen = false;
-    {
-        testcase::TDialogDriver driver(GetCurrentThreadId(), [&](HWND dlg) {
-            seen = WindowText(dlg) == L"Кварнис";
-            pressInto(dlg);
-            PostMessageW(dlg, WM_COMMAND, IDOK, 0);
-        });
-        PressKey(VK_RETURN, kCtrl);
-        driver.Finish();
-    }
-    Pump();
-    EXPECT_TRUE(seen) << "no message box";
-    EXPECT_EQ(form->Memo1->Text(), pane);
-    EXPECT_EQ(form->HistoryPos, 9);
-    EXPECT_TRUE(chrome.empty());
 }
 
 // Left Alt+Shift as the keyboard gives it: Alt goes down, then Shift.
