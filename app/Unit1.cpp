@@ -76,10 +76,10 @@ void TForm1::ReadLayout(std::string_view description) {
 }
 
 // A key for each button, from the fields and the pane alike: a key clicks
-// its button. Keys that the fields and the pane leave alone, named by what
-// the key says, not by a letter's place, so both layouts agree; nothing
-// with Alt+Shift (it switches the layout) and no Ctrl+M, H, I or J (they
-// type CR, Backspace, Tab and LF).
+// its button. Keys that the fields and the pane leave alone, taken by the
+// key and not by the character it types, so the Russian layout gives the
+// same; nothing with Alt+Shift (it switches the layout) and no Ctrl+M, H, I
+// or J (they type CR, Backspace, Tab and LF).
 void TForm1::SetUpCommandKeys() {
     SetCommandKeys({
         {scCtrl | 'F', FindBtn},
