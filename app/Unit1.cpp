@@ -72,6 +72,28 @@ void TForm1::ReadLayout(std::string_view description) {
     kBindings.OfferHandlers(*this);
     ReadFormDescription(this, "TForm1", description);
     kBindings.BindComponents(*this);
+    SetUpCommandKeys();
+}
+
+// A key for each button, from the fields and the pane alike: a key clicks
+// its button. Keys that the fields and the pane leave alone, taken by the
+// key and not by the character it types, so the Russian layout gives the
+// same; nothing with Alt+Shift (it switches the layout) and no Ctrl+M, H, I
+// or J (they type CR, Backspace, Tab and LF).
+void TForm1::SetUpCommandKeys() {
+    SetCommandKeys({
+        {scCtrl | 'F', FindBtn},
+        {scCtrl | VK_RETURN, CallBtn},  // beside Enter, which searches
+        {VK_F2, CityCodeBtn},           // the three texts on F1 to F3
+        {VK_F3, FIDOZonebtn},
+        {VK_F1, HelpBtn},
+        {scCtrl | 'S', DravoltGradientButton1},
+        {scCtrl | 'P', DravoltGradientButton2},
+        {scAlt | VK_LEFT, BackBtn},
+        {scAlt | VK_RIGHT, NextBtn},
+        {VK_ESCAPE, MinimizeBtn},
+        {scAlt | VK_F4, CloseBtn},
+    });
 }
 
 void TForm1::FormCreate(TObject*) {

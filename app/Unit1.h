@@ -94,6 +94,7 @@ public:
 
 private:
     void ReadLayout(std::string_view description);
+    void SetUpCommandKeys();
     std::vector<int32_t> hits_;  // reused from search to search
 };
 

@@ -153,9 +153,18 @@ protected:
 }  // namespace
 
 TEST_F(ReaderOfTheExe, FindsTheFieldSearchesWithFindHearsTheResultsAndClosesTheProgram) {
-    for (const wchar_t* name : {L"Найти", L"Звонить", L"Коды городов", L"Зоны FIDO", L"Помощь", L"Сохранить как...",
-                                L"Печать...", L"Закрыть", L"Свернуть", L"Назад", L"Вперёд"})
-        Button(name);
+    // Each button with the key a screen reader says beside its name.
+    const std::pair<const wchar_t*, const wchar_t*> named[] = {
+        {L"Найти", L"Ctrl+F"},   {L"Звонить", L"Ctrl+Enter"}, {L"Коды городов", L"F2"},
+        {L"Зоны FIDO", L"F3"},   {L"Помощь", L"F1"},          {L"Сохранить как...", L"Ctrl+S"},
+        {L"Печать...", L"Ctrl+P"}, {L"Закрыть", L"Alt+F4"},    {L"Свернуть", L"Esc"},
+        {L"Назад", L"Alt+Left"}, {L"Вперёд", L"Alt+Right"},
+    };
+    for (const auto& [name, key] : named) {
+        BSTR shortcut = nullptr;
+        EXPECT_EQ(client->get_accKeyboardShortcut(Child(Button(name)), &shortcut), S_OK) << WideToWin1251(name);
+        EXPECT_EQ(Take(shortcut), key) << WideToWin1251(name);
+    }
     ASSERT_TRUE(windows.count(L"Тел."));
     ASSERT_TRUE(windows.count(L"Результаты поиска"));
     IAccessible* pane = windows[L"Результаты поиска"];

@@ -53,6 +53,11 @@ struct TAcc {
         p->get_accName(Child(child), &b);
         return Take(b);
     }
+    std::wstring Shortcut(LONG child) const {
+        BSTR b = nullptr;
+        p->get_accKeyboardShortcut(Child(child), &b);
+        return Take(b);
+    }
     std::wstring Value() const {
         BSTR b = nullptr;
         p->get_accValue(Child(CHILDID_SELF), &b);
@@ -187,23 +192,23 @@ TEST_F(ScreenReader, PaneReadsTheHitUnderTheCaretAndFollowsTheArrowKeys) {
     EXPECT_EQ(pane.Value(), Win1251ToWide(L1));
 }
 
-TEST_F(ScreenReader, MainWindowListsTheElevenButtonsByNameWhereTheyAre) {
+TEST_F(ScreenReader, MainWindowListsTheElevenButtonsByNameWithTheirKeysWhereTheyAre) {
     TAcc client;
     ASSERT_NO_FATAL_FAILURE(ObjectOf(form->Handle(), client));
     const TChildren children = ChildrenOf(client);
-    struct Button { const wchar_t* name; TControl* control; };
+    struct Button { const wchar_t* name; TControl* control; const wchar_t* key; };
     const Button buttons[] = {
-        {L"Найти", form->FindBtn},
-        {L"Звонить", form->CallBtn},
-        {L"Коды городов", form->CityCodeBtn},
-        {L"Зоны FIDO", form->FIDOZonebtn},
-        {L"Помощь", form->HelpBtn},
-        {L"Сохранить как...", form->DravoltGradientButton1},
-        {L"Печать...", form->DravoltGradientButton2},
-        {L"Закрыть", form->CloseBtn},
-        {L"Свернуть", form->MinimizeBtn},
-        {L"Назад", form->BackBtn},
-        {L"Вперёд", form->NextBtn},
+        {L"Найти", form->FindBtn, L"Ctrl+F"},
+        {L"Звонить", form->CallBtn, L"Ctrl+Enter"},
+        {L"Коды городов", form->CityCodeBtn, L"F2"},
+        {L"Зоны FIDO", form->FIDOZonebtn, L"F3"},
+        {L"Помощь", form->HelpBtn, L"F1"},
+        {L"Сохранить как...", form->DravoltGradientButton1, L"Ctrl+S"},
+        {L"Печать...", form->DravoltGradientButton2, L"Ctrl+P"},
+        {L"Закрыть", form->CloseBtn, L"Alt+F4"},
+        {L"Свернуть", form->MinimizeBtn, L"Esc"},
+        {L"Назад", form->BackBtn, L"Alt+Left"},
+        {L"Вперёд", form->NextBtn, L"Alt+Right"},
     };
     EXPECT_EQ(children.elements.size(), std::size(buttons)) << "the wallpaper is not a button";
     for (const Button& b : buttons) {
@@ -211,6 +216,7 @@ TEST_F(ScreenReader, MainWindowListsTheElevenButtonsByNameWhereTheyAre) {
         auto it = children.elements.find(b.name);
         ASSERT_NE(it, children.elements.end());
         EXPECT_EQ(client.Role(it->second), ROLE_SYSTEM_PUSHBUTTON);
+        EXPECT_EQ(client.Shortcut(it->second), b.key);
         EXPECT_EQ(client.State(it->second) & STATE_SYSTEM_UNAVAILABLE, 0);
         POINT origin{b.control->Left(), b.control->Top()};
         ClientToScreen(form->Handle(), &origin);

@@ -407,21 +407,7 @@ protected:
         PaneCommands::TearDown();
     }
     // The destinations requested so far, in order.
-    std::vector<std::string> Requests() const {
-        std::vector<std::string> out;
-        const std::string log = testproc::ReadFile(log_);
-        size_t pos = 0;
-        while (pos < log.size()) {
-            const size_t bar = log.find('|', pos), eol = log.find('\n', pos);
-            if (bar == std::string::npos || eol == std::string::npos) break;
-            std::string dest;
-            for (size_t i = pos; i + 1 < bar; i += 2) dest += static_cast<char>(std::stoi(log.substr(i, 2), nullptr, 16));
-            EXPECT_EQ(log.substr(bar, eol - bar), "|-|-|-");
-            out.push_back(dest);
-            pos = eol + 1;
-        }
-        return out;
-    }
+    std::vector<std::string> Requests() const { return testinput::CallRequests(testproc::ReadFile(log_)); }
 
 private:
     std::wstring log_;

@@ -464,8 +464,10 @@ public:
                         [&](TControl&) { return ReturnText(std::wstring(), out); });
     }
     HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* out) override {
-        return ForChild(child, &IAccessible::get_accKeyboardShortcut, out,
-                        [&](TControl&) { return ReturnText(std::wstring(), out); });
+        return ForChild(child, &IAccessible::get_accKeyboardShortcut, out, [&](TControl& b) {
+            const TForm* form = b.ParentForm();
+            return ReturnText(form ? Win1251ToWide(ShortCutToText(form->CommandKeyOf(b))) : std::wstring(), out);
+        });
     }
     HRESULT STDMETHODCALLTYPE accLocation(LONG* x, LONG* y, LONG* w, LONG* h, VARIANT child) override {
         if (!x || !y || !w || !h) return E_POINTER;

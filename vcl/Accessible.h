@@ -9,7 +9,8 @@
 //   caret; its caret is described through the system caret it uses.
 // - A windowed control with named windowless children answers with a client
 //   object that lists its child windows, as the platform does, and then
-//   those children as push buttons that can be pressed.
+//   those children as push buttons that can be pressed, each with the
+//   command key its form gives it (TForm::SetCommandKeys) as its shortcut.
 // - Any other windowed control that has a name keeps the platform's object
 //   under that name.
 // Names come from the program (SetAccessibleNames); without them nothing but

@@ -395,6 +395,20 @@ TEST_F(Accessibility, FormListsItsWindowsThenItsNamedButtonsWithNamesRolesAndPla
     EXPECT_EQ(RoleOf(client.get()), ROLE_SYSTEM_CLIENT);
 }
 
+TEST_F(Accessibility, AButtonTellsTheCommandKeyItsFormGivesIt) {
+    form->SetCommandKeys({{scCtrl | 'F', find}});
+    TRef<IAccessible> client;
+    ASSERT_NO_FATAL_FAILURE(ObjectOf(form->Handle(), OBJID_CLIENT, client));
+    const TListed listed = ChildrenOf(client.get());
+    ASSERT_EQ(listed.elements.size(), 2u);
+    BSTR key = nullptr;
+    EXPECT_EQ(client->get_accKeyboardShortcut(Child(listed.elements[0].first), &key), S_OK);
+    EXPECT_EQ(Take(key), L"Ctrl+F");
+    EXPECT_EQ(client->get_accKeyboardShortcut(Child(listed.elements[1].first), &key), S_FALSE);  // no key
+    EXPECT_EQ(Take(key), L"");
+    form->SetCommandKeys({});
+}
+
 TEST_F(Accessibility, DefaultActionPressesTheButtonFromTheMessageLoop) {
     TRef<IAccessible> client;
     ASSERT_NO_FATAL_FAILURE(ObjectOf(form->Handle(), OBJID_CLIENT, client));

@@ -239,6 +239,32 @@ void TForm::WndProc(TMessage& m) {
     TWinControl::WndProc(m);
 }
 
+TShortCut TForm::CommandKeyOf(const TControl& control) const {
+    for (const TCommandKey& k : commandKeys_)
+        if (k.Control == &control) return k.Key;
+    return 0;
+}
+
+// The modifiers as the keyboard had them when the key went down. AltGr comes
+// as Ctrl with Alt, so it never stands for Alt alone.
+bool TForm::IsShortCut(const MSG& msg) {
+    const TShortCut key = ShortCut(static_cast<uint16_t>(msg.wParam), KeyboardShiftState());
+    for (const TCommandKey& k : commandKeys_) {
+        if (k.Key != key) continue;
+        const bool repeat = (msg.lParam >> 30) & 1;
+        TControl* c = k.Control;
+        if (!repeat && c->Enabled() && c->Showing()) GuardedCall(c, [c] { c->Click(); });
+        return true;
+    }
+    return false;
+}
+
+void TForm::Notification(TComponent* AComponent, TOperation Operation) {
+    TWinControl::Notification(AComponent, Operation);
+    if (Operation == opRemove)
+        std::erase_if(commandKeys_, [AComponent](const TCommandKey& k) { return k.Control == AComponent; });
+}
+
 // Activation: OnActivate when the focus comes from another form or none, and
 // the focus to the active control (or the first tab stop, or the form).
 bool TForm::ActivateMessage(TMessage& m) {
@@ -383,8 +409,10 @@ bool TApplication::HandleMessage() {
         terminated_ = true;
         return false;
     }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+    if (!IsKeyMsg(msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
     FreeDeviceContexts();
     return true;
 }
@@ -396,10 +424,20 @@ void TApplication::ProcessMessages() {
             terminated_ = true;
             break;
         }
+        if (IsKeyMsg(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
     FreeDeviceContexts();
+}
+
+// Only this loop offers command keys: a modal dialog, a message box or a
+// pop-up menu runs a loop of its own, in which no command key acts.
+bool TApplication::IsKeyMsg(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
+    TWinControl* control = TWinControl::FindControl(msg.hwnd);
+    TForm* form = control ? control->ParentForm() : nullptr;
+    return form && form->IsShortCut(msg);
 }
 
 void TApplication::Minimize() {
@@ -515,6 +553,53 @@ void TScreen::AskWindowUnderPointer() {
 
 void TScreen::Notification(TComponent* AComponent, TOperation Operation) {
     if (Operation == opRemove && AComponent == activeForm_) activeForm_ = nullptr;
+}
+
+// ---- Shortcuts ----
+
+TShortCut ShortCut(uint16_t key, TShiftState shift) {
+    TShortCut s = key & 0xFF;
+    if (shift.Contains(ssShift)) s |= scShift;
+    if (shift.Contains(ssCtrl)) s |= scCtrl;
+    if (shift.Contains(ssAlt)) s |= scAlt;
+    return s;
+}
+
+namespace {
+
+std::string KeyName(unsigned vk) {
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return std::string(1, char(vk));
+    if (vk >= VK_F1 && vk <= VK_F24) return "F" + std::to_string(vk - VK_F1 + 1);
+    switch (vk) {
+    case VK_BACK: return "Backspace";
+    case VK_TAB: return "Tab";
+    case VK_RETURN: return "Enter";
+    case VK_ESCAPE: return "Esc";
+    case VK_SPACE: return "Space";
+    case VK_PRIOR: return "PgUp";
+    case VK_NEXT: return "PgDn";
+    case VK_END: return "End";
+    case VK_HOME: return "Home";
+    case VK_LEFT: return "Left";
+    case VK_UP: return "Up";
+    case VK_RIGHT: return "Right";
+    case VK_DOWN: return "Down";
+    case VK_INSERT: return "Ins";
+    case VK_DELETE: return "Del";
+    default: return {};
+    }
+}
+
+}  // namespace
+
+std::string ShortCutToText(TShortCut shortCut) {
+    const std::string key = KeyName(shortCut & 0xFF);
+    if (key.empty()) return {};
+    std::string text;
+    if (shortCut & scCtrl) text += "Ctrl+";
+    if (shortCut & scAlt) text += "Alt+";
+    if (shortCut & scShift) text += "Shift+";
+    return text + key;
 }
 
 // ---- Registration ----

@@ -11,6 +11,15 @@
 #include "Graphics.h"
 #include "SysUtils.h"
 
+// A key with its modifiers in one number, as a command holds it: the virtual
+// key in the low byte, the modifiers above it.
+using TShortCut = uint16_t;
+constexpr TShortCut scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000;
+TShortCut ShortCut(uint16_t key, TShiftState shift);
+// The key as its keycap and the modifiers as people write them: "Ctrl+S",
+// "F1", "Alt+Left"; empty for none.
+std::string ShortCutToText(TShortCut shortCut);
+
 enum TPosition { poDesigned, poDefault, poScreenCenter, poDesktopCenter, poMainFormCenter };
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 
@@ -42,6 +51,22 @@ public:
     void SelectFirst();
     void FocusControl(TWinControl* control);
 
+    // The form's command keys: each clicks its control, as the mouse would
+    // (OnClick, without the pressed look), whichever of the form's windows
+    // has the focus. What a screen reader tells of the control names its key.
+    struct TCommandKey {
+        TShortCut Key;
+        TControl* Control;
+    };
+    void SetCommandKeys(std::vector<TCommandKey> keys) { commandKeys_ = std::move(keys); }
+    // The key of `control`'s command, 0 for none.
+    TShortCut CommandKeyOf(const TControl& control) const;
+    // A key going down in one of the form's windows, before it is translated
+    // into a character: true when it is a command key, which is then taken
+    // out of the message stream, so it types nothing. The command runs on
+    // the first key-down, not on the repeats of a key held down.
+    bool IsShortCut(const MSG& msg);
+
     // Shows the window (and activates it).
     void ShowForm();
     void Close();
@@ -55,6 +80,7 @@ public:
 
     void WndProc(TMessage& Message) override;
     void SetVisible(bool visible) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
     // Called by a child window when it takes the focus: fires OnExit of the
     // control that had it and OnEnter of the new one.
@@ -91,6 +117,7 @@ private:
     bool hintsDirty_ = true;
     bool painted_ = false;
     std::vector<std::wstring> toolTexts_;
+    std::vector<TCommandKey> commandKeys_;
 };
 
 class TApplication : public TComponent {
@@ -122,6 +149,9 @@ public:
     void ProcessMessages();
     // Waits for one message and dispatches it; false once WM_QUIT arrived.
     bool HandleMessage();
+    // A key-down message that the form of its window takes as a command key
+    // (TForm::IsShortCut): true when it was, and it goes no further.
+    static bool IsKeyMsg(const MSG& msg);
 
     void Minimize();
     void Restore();

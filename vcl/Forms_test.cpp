@@ -284,6 +284,46 @@ TEST_F(FocusTest, FocusLeavingTheFormAndComingBackFiresNothing) {
     EXPECT_EQ(activations, 1);
 }
 
+// A command key pressed in a field clicks its control and types nothing; a
+// disabled control's key is taken but does nothing; once the control is
+// gone its key is an ordinary key again.
+TEST_F(FocusTest, ACommandKeyClicksItsControlAndTypesNothingTillTheControlIsGone) {
+    struct TButton : TGraphicControl {
+        explicit TButton(TComponent* owner) : TGraphicControl(owner) { OnClick = [this](TObject*) { ++clicks; }; }
+        int clicks = 0;
+    };
+    auto* button = new TButton(form);
+    button->SetParent(form);
+    form->SetCommandKeys({{scCtrl | 'S', button}});
+    auto* edit = static_cast<TEdit*>(Get("Edit3"));
+    edit->SetFocus();
+    std::vector<int> typed;
+    edit->OnKeyPress = [&](TObject*, char& key) { typed.push_back(static_cast<unsigned char>(key)); };
+    auto ctrlS = [&] {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = 0x80;
+        SetKeyboardState(keys);
+        PostMessageW(edit->Handle(), WM_KEYDOWN, 'S', 1);
+        Application->ProcessMessages();
+        keys[VK_CONTROL] = 0;
+        SetKeyboardState(keys);
+    };
+    ctrlS();
+    EXPECT_EQ(button->clicks, 1);
+    EXPECT_EQ(typed, std::vector<int>{});
+    button->SetEnabled(false);
+    ctrlS();
+    EXPECT_EQ(button->clicks, 1);
+    EXPECT_EQ(typed, std::vector<int>{});
+    EXPECT_EQ(form->CommandKeyOf(*button), TShortCut(scCtrl | 'S'));
+    delete button;
+    ctrlS();
+    EXPECT_EQ(typed, std::vector<int>{0x13});  // Ctrl+S's character
+    edit->OnKeyPress = nullptr;
+    EXPECT_EQ(Focused(), "Edit3");
+}
+
 TEST_F(FocusTest, EnterInAnEditReachesOnKeyPressAsCarriageReturn) {
     auto* edit = static_cast<TEdit*>(Get("Edit2"));
     std::vector<int> keys;
@@ -338,6 +378,20 @@ TEST_F(FocusTest, ControlsWithAHintGetAToolTip) {
     form->SetShowHint(false);
     form->UpdateHintTools();
     EXPECT_EQ(SendMessageW(form->ToolTipHandle(), TTM_GETTOOLCOUNT, 0, 0), 0);
+}
+
+TEST(ShortCuts, ReadAsTheirKeysAreWritten) {
+    struct Case { TShortCut key; const char* text; };
+    const Case cases[] = {
+        {scCtrl | 'S', "Ctrl+S"},      {VK_F1, "F1"},           {VK_F12, "F12"},
+        {scAlt | VK_LEFT, "Alt+Left"}, {scAlt | VK_RIGHT, "Alt+Right"}, {scAlt | VK_F4, "Alt+F4"},
+        {scCtrl | VK_RETURN, "Ctrl+Enter"}, {VK_ESCAPE, "Esc"},  {scShift | VK_INSERT, "Shift+Ins"},
+        {scCtrl | scAlt | scShift | '7', "Ctrl+Alt+Shift+7"}, {VK_NEXT, "PgDn"},
+        {0, ""},                       {scCtrl | VK_SHIFT, ""},  // no key of its own
+    };
+    for (const Case& c : cases) EXPECT_EQ(ShortCutToText(c.key), c.text) << std::hex << c.key;
+    EXPECT_EQ(ShortCut('S', TShiftState{ssCtrl}), TShortCut(scCtrl | 'S'));
+    EXPECT_EQ(ShortCut(VK_LEFT, TShiftState{ssAlt, ssShift}), TShortCut(scAlt | scShift | VK_LEFT));
 }
 
 TEST(Hints, ToolTipWaitsForTheFirstPaint) {
