@@ -30,10 +30,11 @@ int Fail(const std::string& text) {
 
 int UsageError(const std::string& text) { return Fail(text + "\n" + Usage); }
 
-// The runtime's text of a file error, with the file it was about.
-int FileError(const std::string& name, const EInOutError& e) {
-    return Fail(name + ": не удалось прочитать или записать файл: " + e.what());
+// A file not read or not written, and why.
+int FileError(const std::string& name, const EInOutError& e, bool writing = false) {
+    return Fail(name + ": " + FileErrorText(e, writing));
 }
+int FileError(const std::string& name, const EFileRefused& e) { return Fail(name + ": " + e.what()); }
 
 int Check(const std::vector<std::string>& files) {
     if (files.empty()) return UsageError("не указан файл");
@@ -44,6 +45,9 @@ int Check(const std::vector<std::string>& files) {
         try {
             bytes = ReadWholeFile(name, size);
         } catch (const EInOutError& e) {
+            status = std::max(status, FileError(name, e));
+            continue;
+        } catch (const EFileRefused& e) {
             status = std::max(status, FileError(name, e));
             continue;
         }
@@ -75,10 +79,12 @@ int Import(const std::vector<std::string>& args) {
     if (csv.empty()) return UsageError("не указан файл CSV");
     TImportOutput result;
     try {
-        kvdir::TReadFile in(csv);
-        result = ImportCsv(in, csv, encoding);
-        in.Close();
+        const std::unique_ptr<kvdir::TByteSource> in = OpenInput(csv);
+        result = ImportCsv(*in, csv, encoding);
+        in->Close();
     } catch (const EInOutError& e) {
+        return FileError(csv, e);
+    } catch (const EFileRefused& e) {
         return FileError(csv, e);
     }
     WriteText(TStream::Err, result.Messages);
@@ -88,8 +94,10 @@ int Import(const std::vector<std::string>& args) {
         return 0;
     }
     try {
-        WriteFileInPlace(out, result.Directory);
+        WriteOutFile(out, result.Directory, csv);
     } catch (const EInOutError& e) {
+        return FileError(out, e, true);
+    } catch (const EFileRefused& e) {
         return FileError(out, e);
     }
     return 0;
@@ -117,6 +125,8 @@ int Export(const std::vector<std::string>& args) {
     try {
         bytes = ReadWholeFile(file, size);
     } catch (const EInOutError& e) {
+        return FileError(file, e);
+    } catch (const EFileRefused& e) {
         return FileError(file, e);
     }
     const TExportOutput out = ExportBytes(file, std::string_view(bytes.data(), size), sep);
