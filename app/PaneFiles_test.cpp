@@ -417,6 +417,19 @@ TEST(SaveText, ANameThatIsAPipeOrADeviceIsNotWritten) {
     EXPECT_EQ(dir.Names(), (std::vector<std::wstring>{L"null.txt", L"pipe.txt"}));
 }
 
+// A link that leads to no file: refused, and the link stays a link (a new
+// file moved to its name would take its place, and the file it names would
+// never be written).
+TEST(SaveText, ALinkThatLeadsToNoFileIsRefusedAndStaysALink) {
+    UnixFolder dir;
+    ASSERT_TRUE(dir.Run("ln -s missing.txt link.txt"));
+    EXPECT_EQ(MessageOf<EFCreateError>([&] { SaveTextToFile(dir / "link.txt", kNew); }),
+              "Cannot create file " + Win1251Of(dir / "link.txt") + " (a link to a file that does not exist)");
+    EXPECT_EQ(dir.Stat("link.txt"), "777 0 1 symbolic link");
+    // (Listed by the system: Wine's listing shows no such link.)
+    EXPECT_TRUE(dir.Run("[ $(ls -A | wc -l) -eq 1 ]")) << "a file was left or made";
+}
+
 // ------------------------------------------------ saving as another user
 
 // The rights cases need a user whom the file system's rights bind (root's

@@ -12,6 +12,9 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <shellapi.h>
+
+#include "vcl/SafeSave.h"
+#include "vcl/SysUtils.h"
 #else
 #include <dirent.h>
 #include <fcntl.h>
@@ -28,6 +31,36 @@
 #include "Text.h"
 
 namespace kvtel {
+
+namespace {
+
+[[noreturn]] void RefuseKind(const char* what) {
+    throw EFileRefused(std::string(what) + ": справочник и CSV читаются и пишутся только как обычные файлы");
+}
+
+[[noreturn]] void RefuseSameFile(const std::string& input) {
+    throw EFileRefused("это тот же файл, что и читаемый " + input +
+                       ": запись в него уничтожила бы исходные данные; укажите другое имя");
+}
+
+// An old text that a run killed while writing left, named and left where it is.
+void NoteLeftCopy(const std::string& path, const std::string& copyName, uint64_t size) {
+    const std::string_view mark = OldTextMark;
+    WriteText(TStream::Err, "kvarnis-tel: " + path + ": прежний текст файла «" +
+                                copyName.substr(0, copyName.find(mark)) +
+                                "», оставленный прерванной записью (" + std::to_string(size) +
+                                " байт); если файл испорчен, верните этот текст на его место, иначе удалите копию\n");
+}
+
+// Whether a name in a folder is such a copy: the file's name, the mark, six
+// characters.
+bool IsLeftCopyName(std::string_view n) {
+    const std::string_view mark = OldTextMark;
+    const size_t at = n.find(mark);
+    return at != std::string_view::npos && at > 0 && n.size() == at + mark.size() + 6;
+}
+
+}  // namespace
 
 std::string ReadWholeFile(const std::string& utf8Name, size_t& size) {
     const std::unique_ptr<kvdir::TByteSource> file = OpenInput(utf8Name);
@@ -98,8 +131,6 @@ void ToConsole(HANDLE h, const std::wstring& w) {
     }
 }
 
-[[noreturn]] void RaiseLast() { kvdir::RaiseIoError(int(GetLastError())); }
-
 }  // namespace
 
 std::vector<std::string> Arguments(int, char**) {
@@ -123,71 +154,114 @@ void WriteBytes(TStream stream, std::string_view cp1251) {
     else WriteAll(h, cp1251);
 }
 
-// The file an existing name leads to, through any link, in full; empty for
-// a name no file has yet. Raises EInOutError where the user may not write
-// that file: the replace below needs only the folder's right.
-std::wstring ExistingFileToWrite(const std::wstring& name) {
-    const HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        const DWORD code = GetLastError();
-        if (code == ERROR_FILE_NOT_FOUND) return {};
-        kvdir::RaiseIoError(int(code));
-    }
-    wchar_t resolved[32768];
-    const DWORD n = GetFinalPathNameByHandleW(h, resolved, DWORD(std::size(resolved)), FILE_NAME_NORMALIZED);
-    const DWORD code = GetLastError();
+namespace {
+
+// What a name that is no plain file is; nothing for a plain file or a
+// name no file has.
+const char* NotAFile(const std::wstring& name) {
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return "это папка, а не файл";
+    const HANDLE h = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    const DWORD type = GetFileType(h);
     CloseHandle(h);
-    if (n == 0 || n >= std::size(resolved)) kvdir::RaiseIoError(int(code));
-    // Back from \\?\C:\... and \\?\UNC\server\... to the forms the calls
-    // below take.
-    const std::wstring path = resolved;
-    if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\" + path.substr(7);
-    if (path.compare(0, 4, L"\\\\?\\") == 0) return path.substr(4);
-    return path;
+    if (type == FILE_TYPE_CHAR) return "это устройство, а не файл";
+    if (type == FILE_TYPE_PIPE) return "это канал, а не файл";
+    return nullptr;
 }
 
+bool SameFile(const std::wstring& a, const std::wstring& b) {
+    BY_HANDLE_FILE_INFORMATION info[2] = {};
+    const std::wstring* names[2] = {&a, &b};
+    for (int i = 0; i < 2; ++i) {
+        const HANDLE h = CreateFileW(names[i]->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        const bool known = GetFileInformationByHandle(h, &info[i]);
+        CloseHandle(h);
+        if (!known) return false;
+    }
+    return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
+           info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? L"." : path.substr(0, slash + 1);
+}
+
+// Copies that runs killed while writing left: each named once a run, in
+// each folder the run touches and in the temporary folder.
+void NameLeftCopies(std::wstring folder) {
+    static std::vector<std::wstring> seen;
+    wchar_t full[32768];
+    const DWORD n = GetFullPathNameW(folder.c_str(), DWORD(std::size(full)), full, nullptr);
+    if (n == 0 || n >= std::size(full)) return;
+    folder = full;
+    if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+    if (std::find(seen.begin(), seen.end(), folder) != seen.end()) return;
+    seen.push_back(folder);
+    WIN32_FIND_DATAW found;
+    const HANDLE h = FindFirstFileW((folder + L"*" + Wide(OldTextMark) + L"*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::string name = Narrow(found.cFileName);
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsLeftCopyName(name))
+            NoteLeftCopy(Narrow((folder + found.cFileName).c_str()), name,
+                         (uint64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow);
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+}
+
+void NameLeftCopiesBeside(const std::wstring& name) {
+    wchar_t temp[MAX_PATH + 1] = {};
+    const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+    if (n > 0 && n <= MAX_PATH) NameLeftCopies(temp);
+    NameLeftCopies(FolderOf(name));
+}
+
+}  // namespace
+
 std::unique_ptr<kvdir::TByteSource> OpenInput(const std::string& utf8Name) {
+    const std::wstring name = Wide(utf8Name);
+    NameLeftCopiesBeside(name);
+    // The file layer refuses them too, as a right it lacks: said here as what
+    // they are.
+    if (const char* what = NotAFile(name)) RefuseKind(what);
     return std::make_unique<kvdir::TReadFile>(utf8Name);
 }
 
-std::string FileErrorText(const EInOutError& e, bool) { return e.what(); }
-
-void WriteOutFile(const std::string& utf8Name, std::string_view bytes, const std::string&) {
-    std::wstring name = Wide(utf8Name);
-    wchar_t full[32768];
-    const DWORD n = GetFullPathNameW(name.c_str(), DWORD(std::size(full)), full, nullptr);
-    if (n == 0 || n >= std::size(full)) RaiseLast();
-    name = full;
-    // A link stays a link: the file it leads to takes the bytes.
-    if (std::wstring existing = ExistingFileToWrite(name); !existing.empty()) name = existing;
-    const std::wstring dir = name.substr(0, name.find_last_of(L"\\/") + 1);
-    wchar_t temp[MAX_PATH + 1];
-    if (!GetTempFileNameW(dir.c_str(), L"kvt", 0, temp)) RaiseLast();
-    HANDLE h = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        const DWORD code = GetLastError();
-        DeleteFileW(temp);
-        kvdir::RaiseIoError(int(code));
+// The program's own save (vcl/SafeSave), after the refusals that are the
+// tool's.
+void WriteOutFile(const std::string& utf8Name, std::string_view bytes, const std::string& notThisFile) {
+    const std::wstring name = Wide(utf8Name);
+    NameLeftCopiesBeside(name);
+    if (const char* what = NotAFile(name)) RefuseKind(what);
+    if (!notThisFile.empty() && SameFile(name, Wide(notThisFile))) RefuseSameFile(notThisFile);
+    try {
+        SaveTextToFile(name, bytes);
+    } catch (const EFCreateError& e) {
+        throw EFileRefused("файл не записан: нет права его записывать, он открыт другой программой, "
+                           "помечен «только для чтения», это ссылка на несуществующий файл или нет такой папки (" +
+                           Narrow(e.WideMessage().c_str()) + ")");
+    } catch (const EFileNameError& e) {
+        throw EFileRefused("запись не удалась, и прежний текст вернуть не удалось (" +
+                           Narrow(e.WideMessage().c_str()) + ")");
+    } catch (const EWriteError& e) {
+        throw EFileRefused(std::string("запись не удалась (") + e.what() + "): прежний текст файла на месте");
     }
-    DWORD wrote = 0;
-    bool ok = true;
-    for (size_t at = 0; ok && at < bytes.size(); at += wrote)
-        ok = WriteFile(h, bytes.data() + at, DWORD(std::min<size_t>(bytes.size() - at, 1 << 20)), &wrote,
-                       nullptr) && wrote > 0;
-    ok = ok && FlushFileBuffers(h);
-    DWORD code = ok ? 0 : GetLastError();
-    if (!CloseHandle(h) && ok) ok = false, code = GetLastError();
-    // An existing file keeps its rights and attributes: the new content
-    // takes its place, not the new file's.
-    if (ok && GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES)
-        ok = ReplaceFileW(name.c_str(), temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
-    else if (ok)
-        ok = MoveFileExW(temp, name.c_str(), MOVEFILE_WRITE_THROUGH);
-    if (!ok) {
-        if (!code) code = GetLastError();
-        DeleteFileW(temp);
-        kvdir::RaiseIoError(int(code));
+}
+
+std::string FileErrorText(const EInOutError& e, bool writing) {
+    const std::string runtime = std::string(" (") + e.what() + ")";
+    switch (e.ErrorCode) {
+    case ERROR_FILE_NOT_FOUND: return "нет такого файла" + runtime;
+    case ERROR_PATH_NOT_FOUND: return "нет такой папки" + runtime;
+    case ERROR_ACCESS_DENIED: return (writing ? "нет права записывать этот файл" : "нет права читать этот файл") + runtime;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return "файл открыт другой программой" + runtime;
+    default: return (writing ? "не удалось записать файл: " : "не удалось прочитать файл: ") + std::string(e.what());
     }
 }
 
@@ -247,12 +321,11 @@ std::string TempFolder() {
 }
 
 [[noreturn]] void RefuseKind(mode_t mode) {
-    const char* what = S_ISDIR(mode)                    ? "это папка, а не файл"
-                       : S_ISCHR(mode) || S_ISBLK(mode) ? "это устройство, а не файл"
-                       : S_ISFIFO(mode)                 ? "это канал (FIFO), а не файл"
-                       : S_ISSOCK(mode)                 ? "это сокет, а не файл"
-                                                        : "это не обычный файл";
-    throw EFileRefused(std::string(what) + ": справочник и CSV читаются и пишутся только как обычные файлы");
+    RefuseKind(S_ISDIR(mode)                    ? "это папка, а не файл"
+               : S_ISCHR(mode) || S_ISBLK(mode) ? "это устройство, а не файл"
+               : S_ISFIFO(mode)                 ? "это канал, а не файл"
+               : S_ISSOCK(mode)                 ? "это сокет, а не файл"
+                                                : "это не обычный файл");
 }
 
 // A plain file, read as it is opened: a pipe or a device is never waited on.
@@ -330,22 +403,15 @@ void NameLeftCopies(const std::string& folder) {
     DIR* d = ::opendir(folder.c_str());
     if (!d) return;
     std::vector<std::string> names;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string_view n = e->d_name;
-        const size_t at = n.find(OldCopyPattern);
-        if (at != std::string_view::npos && at > 0 && n.size() == at + OldCopyPattern.size() + 6) names.emplace_back(n);
-    }
+    while (const dirent* e = ::readdir(d))
+        if (IsLeftCopyName(e->d_name)) names.emplace_back(e->d_name);
     ::closedir(d);
     std::sort(names.begin(), names.end());
     for (const std::string& n : names) {
         const std::string path = (folder == "/" ? "" : folder) + "/" + n;
         struct stat st;
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
-        WriteText(TStream::Err, "kvarnis-tel: " + path + ": прежний текст файла «" +
-                                    n.substr(0, n.find(OldCopyPattern)) +
-                                    "», оставленный прерванной записью (" + std::to_string(st.st_size) +
-                                    " байт); если файл испорчен, верните этот текст на его место, "
-                                    "иначе удалите копию\n");
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            NoteLeftCopy(path, n, uint64_t(st.st_size));
     }
 }
 
@@ -427,7 +493,7 @@ void WriteNewFile(const std::string& name, std::string_view bytes) {
 int MakeOldCopy(const std::string& name, std::string& path) {
     int code = 0;
     for (const std::string& folder : {FolderOf(name), TempFolder()}) {
-        path = folder + "/" + BaseOf(name) + std::string(OldCopyPattern) + "XXXXXX";
+        path = folder + "/" + BaseOf(name) + OldTextMark + "XXXXXX";
         const int fd = ::mkostemp(path.data(), O_CLOEXEC);  // 0600
         if (fd >= 0) return fd;
         if (!code) code = errno;
@@ -494,8 +560,7 @@ void WriteOutFile(const std::string& given, std::string_view bytes, const std::s
     if (!notThisFile.empty() && ::stat(notThisFile.c_str(), &input) == 0 && input.st_dev == st.st_dev &&
         input.st_ino == st.st_ino) {
         ::close(fd);
-        throw EFileRefused("это тот же файл, что и читаемый " + notThisFile +
-                           ": запись в него уничтожила бы исходные данные; укажите другое имя");
+        RefuseSameFile(notThisFile);
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     try {

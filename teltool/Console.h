@@ -10,6 +10,7 @@
 
 #include "../common/Exceptions.h"
 #include "FileLayer.h"
+#include "vcl/SafeSave.h"
 
 namespace kvtel {
 
@@ -42,8 +43,8 @@ std::string ReadWholeFile(const std::string& utf8Name, size_t& size);
 // way the program saves its pane. An existing file is written in place, so
 // it keeps its owner, group, rights, other names and the link it is reached
 // by, and the user's right to write that file decides; its old text is kept
-// aside meanwhile in a file only the user may read (OldCopyPattern, beside
-// it, else in the temporary folder) and put back when writing fails. Any
+// aside meanwhile in a file only the user may read (named as
+// vcl/SafeSave's OldTextMark says, beside it, else in the temporary folder) and put back when writing fails. Any
 // such copy that a run killed while writing left beside a file the tool
 // opens is named on standard error, never deleted: only the user knows
 // whether it is still wanted. A new
@@ -55,10 +56,6 @@ std::string ReadWholeFile(const std::string& utf8Name, size_t& size);
 // EInOutError where the system fails; the file is then as it was and
 // nothing is left beside it.
 void WriteOutFile(const std::string& utf8Name, std::string_view bytes, const std::string& notThisFile = {});
-
-// The name of an old text kept aside: the file's own name, then this, then
-// six characters of its own.
-inline constexpr std::string_view OldCopyPattern = ".kvarnis-tel-old-";
 
 // What a file error is about, in the keeper's words (a folder, a missing
 // file, no right to read or to write it), with the runtime's text.

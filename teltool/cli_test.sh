@@ -92,7 +92,7 @@ if [ "$(id -u)" = 0 ]; then mknod null c 1 3 && nodes+=(null); fi
 for cmd in check export import; do
   for n in "${nodes[@]}" /dev/zero; do
     expect 2 "$cmd of $n" timeout 20 "$tool" "$cmd" "$n"
-    grep -qE "$n: это (канал|папка|устройство)" err.txt || { echo "FAIL: $cmd of $n says: $(cat err.txt)"; fail=1; }
+    grep -qE "$n: это (канал|папка|устройство), а не файл" err.txt || { echo "FAIL: $cmd of $n says: $(cat err.txt)"; fail=1; }
   done
 done
 # Not plain files as --out: refused, the node still what it was.
@@ -129,7 +129,7 @@ if command -v strace >/dev/null; then
   printf 'the old text, longer than the new one\r\n' > killed.txt
   (strace -f -qq -o /dev/null -e trace=ftruncate -e inject=ftruncate:signal=KILL \
     "$tool" import --out killed.txt ../good.csv >/dev/null 2>&1) 2>/dev/null || true
-  copies=(killed.txt.kvarnis-tel-old-??????)
+  copies=(killed.txt.kvarnis-old-??????)
   [ -f "${copies[0]}" ] && [ "$(cat "${copies[0]}")" = $'the old text, longer than the new one\r' ] &&
     [ "$(stat -c %a "${copies[0]}")" = 600 ] || { echo "FAIL: no private copy of the old text: $(ls -l)"; fail=1; }
   expect 0 "check after a killed run" "$tool" check killed.txt
