@@ -6,9 +6,11 @@ size_t PaneCapacity() { return TMemoModel::Capacity; }
 
 #ifdef _WIN32
 #include <optional>
+#include <vector>
 
 #include <shlobj.h>
 
+#include "vcl/Dialogs.h"
 #include "vcl/FileStream.h"
 #include "vcl/SystemLibrary.h"
 #include "vcl/Win1251.h"
@@ -25,6 +27,18 @@ const std::wstring& StartFolderRef() {
 }  // namespace
 
 std::wstring StartFolder() { return StartFolderRef(); }
+
+void TellOfOldTextsLeft(const std::wstring& startFolder) {
+    std::vector<std::wstring> copies = OldTextsLeftIn();
+    for (std::wstring& c : OldTextsLeftIn(startFolder)) copies.push_back(std::move(c));
+    if (copies.empty()) return;
+    // «Сохранение файла было прервано. Прежний текст файла сохранён в
+    // копии: … Если файл испорчен, верните этот текст на его место; иначе
+    // удалите копию.»
+    std::string text = "\xD1\xEE\xF5\xF0\xE0\xED\xE5\xED\xE8\xE5 \xF4\xE0\xE9\xEB\xE0 \xE1\xFB\xEB\xEE \xEF\xF0\xE5\xF0\xE2\xE0\xED\xEE. \xCF\xF0\xE5\xE6\xED\xE8\xE9 \xF2\xE5\xEA\xF1\xF2 \xF4\xE0\xE9\xEB\xE0 \xF1\xEE\xF5\xF0\xE0\xED\xB8\xED \xE2 \xEA\xEE\xEF\xE8\xE8:\r\n";
+    for (const std::wstring& c : copies) text += WideToWin1251(c) + "\r\n";
+    ShowMessage(text + "\xC5\xF1\xEB\xE8 \xF4\xE0\xE9\xEB \xE8\xF1\xEF\xEE\xF0\xF7\xE5\xED, \xE2\xE5\xF0\xED\xE8\xF2\xE5 \xFD\xF2\xEE\xF2 \xF2\xE5\xEA\xF1\xF2 \xED\xE0 \xE5\xE3\xEE \xEC\xE5\xF1\xF2\xEE; \xE8\xED\xE0\xF7\xE5 \xF3\xE4\xE0\xEB\xE8\xF2\xE5 \xEA\xEE\xEF\xE8\xFE.");
+}
 
 std::wstring DocumentsFolder() {
     // FOLDERID_Documents

@@ -21,6 +21,11 @@ size_t PaneCapacity();
 // once, before anything can move the current directory.
 std::wstring StartFolder();
 
+// Tells the user, in one message, of each old text that a save killed
+// while writing left (in the user's temporary folder or in `startFolder`):
+// where it is and what to do with it. Deletes none.
+void TellOfOldTextsLeft(const std::wstring& startFolder = StartFolder());
+
 // The user's Documents folder, empty where the system names none.
 std::wstring DocumentsFolder();
 

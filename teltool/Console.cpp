@@ -52,14 +52,6 @@ void NoteLeftCopy(const std::string& path, const std::string& copyName, uint64_t
                                 " байт); если файл испорчен, верните этот текст на его место, иначе удалите копию\n");
 }
 
-// Whether a name in a folder is such a copy: the file's name, the mark, six
-// characters.
-bool IsLeftCopyName(std::string_view n) {
-    const std::string_view mark = OldTextMark;
-    const size_t at = n.find(mark);
-    return at != std::string_view::npos && at > 0 && n.size() == at + mark.size() + 6;
-}
-
 }  // namespace
 
 std::string ReadWholeFile(const std::string& utf8Name, size_t& size) {
@@ -193,31 +185,20 @@ std::wstring FolderOf(const std::wstring& path) {
 
 // Copies that runs killed while writing left: each named once a run, in
 // each folder the run touches and in the temporary folder.
-void NameLeftCopies(std::wstring folder) {
+void NameLeftCopies(const std::wstring& folder) {
     static std::vector<std::wstring> seen;
-    wchar_t full[32768];
-    const DWORD n = GetFullPathNameW(folder.c_str(), DWORD(std::size(full)), full, nullptr);
-    if (n == 0 || n >= std::size(full)) return;
-    folder = full;
-    if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
-    if (std::find(seen.begin(), seen.end(), folder) != seen.end()) return;
-    seen.push_back(folder);
-    WIN32_FIND_DATAW found;
-    const HANDLE h = FindFirstFileW((folder + L"*" + Wide(OldTextMark) + L"*").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE) return;
-    do {
-        const std::string name = Narrow(found.cFileName);
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsLeftCopyName(name))
-            NoteLeftCopy(Narrow((folder + found.cFileName).c_str()), name,
-                         (uint64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow);
-    } while (FindNextFileW(h, &found));
-    FindClose(h);
+    for (const std::wstring& path : OldTextsLeftIn(folder)) {
+        if (std::find(seen.begin(), seen.end(), path) != seen.end()) continue;
+        seen.push_back(path);
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+        NoteLeftCopy(Narrow(path.c_str()), Narrow(path.substr(path.find_last_of(L"\\/") + 1).c_str()),
+                     (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+    }
 }
 
 void NameLeftCopiesBeside(const std::wstring& name) {
-    wchar_t temp[MAX_PATH + 1] = {};
-    const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
-    if (n > 0 && n <= MAX_PATH) NameLeftCopies(temp);
+    NameLeftCopies({});  // the temporary folder
     NameLeftCopies(FolderOf(name));
 }
 
@@ -389,6 +370,14 @@ bool CopyAll(int from, int to) {
         if (!WriteAll(to, std::string_view(piece.data(), size_t(got)), at)) return false;
         at += got;
     }
+}
+
+// Whether a name in a folder is a copy that a killed writer left: the file's name, the mark, six
+// characters.
+bool IsLeftCopyName(std::string_view n) {
+    const std::string_view mark = OldTextMark;
+    const size_t at = n.find(mark);
+    return at != std::string_view::npos && at > 0 && n.size() == at + mark.size() + 6;
 }
 
 // Copies that runs killed while writing left: each named once a run, in

@@ -1,6 +1,7 @@
 #include "SafeSave.h"
 
 #ifdef _WIN32
+#include <algorithm>
 #include <cwchar>
 #include <optional>
 
@@ -210,6 +211,27 @@ void SaveTextToFile(const std::wstring& fileName, std::string_view text) {
     // device or a pipe shows none); moving a new file there then fails.
     if (attributes == INVALID_FILE_ATTRIBUTES && SaveAsNewFile(fileName, text)) return;
     SaveOverFile(fileName, attributes, text);
+}
+
+std::vector<std::wstring> OldTextsLeftIn(const std::wstring& folder) {
+    std::wstring base = folder.empty() ? TempFolder() : folder;
+    std::vector<std::wstring> found;
+    if (base.empty()) return found;
+    if (base.back() != L'\\' && base.back() != L'/') base += L'\\';
+    const std::wstring mark = Win1251ToWide(OldTextMark);
+    WIN32_FIND_DATAW entry;
+    const HANDLE h = FindFirstFileW((base + L"*" + mark + L"*").c_str(), &entry);
+    if (h == INVALID_HANDLE_VALUE) return found;
+    do {
+        const std::wstring name = entry.cFileName;
+        const size_t at = name.find(mark);
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && at != std::wstring::npos && at > 0 &&
+            name.size() == at + mark.size() + 6)
+            found.push_back(base + name);
+    } while (FindNextFileW(h, &entry));
+    FindClose(h);
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 bool FolderTakesNewFiles(const std::wstring& folder) {

@@ -12,6 +12,7 @@ inline constexpr char OldTextMark[] = ".kvarnis-old-";
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Writes `text` (bytes as they are) to the file `fileName`. A new name gets
 // a new file beside it that takes the name only when the whole text is
@@ -26,6 +27,11 @@ inline constexpr char OldTextMark[] = ".kvarnis-old-";
 // fails; where even putting the old text back fails, an EFileNameError that
 // names the copy holding it.
 void SaveTextToFile(const std::wstring& fileName, std::string_view text);
+
+// The old texts that writers killed while writing left in `folder` (the
+// user's temporary folder when empty), by their names (OldTextMark), in
+// full, sorted: for the user to be told of, never deleted unasked.
+std::vector<std::wstring> OldTextsLeftIn(const std::wstring& folder = {});
 
 // Whether a new file can be made in `folder`: tried by making one there and
 // deleting it again.
