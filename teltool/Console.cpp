@@ -452,11 +452,30 @@ std::string Follow(const std::string& given, bool& exists) {
     }
 }
 
-// A new file: written whole beside its name with the user's default rights,
-// then given the name, which must still be free.
+// A new file: written whole with the user's default rights, then given the
+// name, which must still be free. Where the system can, the file has no name
+// until then, so that a kill leaves nothing; elsewhere it is written beside.
 void WriteNewFile(const std::string& name, std::string_view bytes) {
+    const auto cameMeanwhile = [] {
+        return EFileRefused("файл с этим именем появился, пока шла запись: ничего не записано");
+    };
+    int fd = ::open(FolderOf(name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        if (!WriteAll(fd, bytes, 0) || ::fsync(fd) != 0) {
+            const int code = errno;
+            ::close(fd);
+            kvdir::RaiseIoError(code);
+        }
+        // Named through /proc; without it, the file written beside below.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        const bool named = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        const int code = errno;
+        ::close(fd);
+        if (named) return;
+        if (code == EEXIST) throw cameMeanwhile();
+    }
     std::string temp = FolderOf(name) + "/.kvarnis-tel-XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) RaiseErrno();
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -471,8 +490,7 @@ void WriteNewFile(const std::string& name, std::string_view bytes) {
         if (!ok && code != EEXIST) code = errno;
     }
     ::unlink(temp.c_str());
-    if (!ok && code == EEXIST)
-        throw EFileRefused("файл с этим именем появился, пока шла запись: ничего не записано");
+    if (!ok && code == EEXIST) throw cameMeanwhile();
     if (!ok) kvdir::RaiseIoError(code);
 }
 

@@ -137,6 +137,10 @@ if command -v strace >/dev/null; then
     { echo "FAIL: the next run does not name the copy: $(cat err.txt)"; fail=1; }
   [ -f "${copies[0]}" ] || { echo "FAIL: the next run deleted the copy"; fail=1; }
   rm -f "${copies[@]}"
+  # Killed while it writes a new file: nothing is left, under any name.
+  (strace -f -qq -o /dev/null -e trace=fsync -e inject=fsync:signal=KILL \
+    "$tool" import --out new-killed.txt ../good.csv >/dev/null 2>&1) 2>/dev/null || true
+  [ -z "$(ls -A | grep -e new-killed -e '^\.kvarnis')" ] || { echo "FAIL: a killed write of a new file left: $(ls -A)"; fail=1; }
 else
   echo "cli: the killed --out needs strace: not run"
 fi
