@@ -234,7 +234,10 @@ void WriteOutFile(const std::string& utf8Name, std::string_view bytes, const std
     }
 }
 
-std::string FileErrorText(const EInOutError& e, bool writing) {
+std::string FileErrorText(const Exception& error, bool writing) {
+    const auto* io = dynamic_cast<const EInOutError*>(&error);
+    if (!io) return error.what();
+    const EInOutError& e = *io;
     const std::string runtime = std::string(" (") + e.what() + ")";
     switch (e.ErrorCode) {
     case ERROR_FILE_NOT_FOUND: return "нет такого файла" + runtime;
@@ -579,7 +582,10 @@ void WriteOutFile(const std::string& given, std::string_view bytes, const std::s
     if (::close(fd) != 0 && errno != EINTR) RaiseErrno();
 }
 
-std::string FileErrorText(const EInOutError& e, bool writing) {
+std::string FileErrorText(const Exception& error, bool writing) {
+    const auto* io = dynamic_cast<const EInOutError*>(&error);
+    if (!io) return error.what();
+    const EInOutError& e = *io;
     const std::string runtime = std::string(" (") + e.what() + ")";
     switch (e.ErrorCode) {
     case ENOENT: return (writing ? "нет такой папки" : "нет такого файла") + runtime;

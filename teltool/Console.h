@@ -57,9 +57,10 @@ std::string ReadWholeFile(const std::string& utf8Name, size_t& size);
 // nothing is left beside it.
 void WriteOutFile(const std::string& utf8Name, std::string_view bytes, const std::string& notThisFile = {});
 
-// What a file error is about, in the keeper's words (a folder, a missing
-// file, no right to read or to write it), with the runtime's text.
-std::string FileErrorText(const EInOutError& e, bool writing);
+// What a file error (EFileRefused, EInOutError) is about, in the keeper's
+// words (a folder, a missing file, no right to read or to write it), with
+// the runtime's text.
+std::string FileErrorText(const Exception& e, bool writing);
 
 // The tool runs in a console window that closes with it (started by a
 // double click or a file dropped on it): wait for a key first.

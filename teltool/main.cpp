@@ -31,10 +31,9 @@ int Fail(const std::string& text) {
 int UsageError(const std::string& text) { return Fail(text + "\n" + Usage); }
 
 // A file not read or not written, and why.
-int FileError(const std::string& name, const EInOutError& e, bool writing = false) {
+int FileError(const std::string& name, const Exception& e, bool writing = false) {
     return Fail(name + ": " + FileErrorText(e, writing));
 }
-int FileError(const std::string& name, const EFileRefused& e) { return Fail(name + ": " + e.what()); }
 
 int Check(const std::vector<std::string>& files) {
     if (files.empty()) return UsageError("не указан файл");
@@ -44,10 +43,7 @@ int Check(const std::vector<std::string>& files) {
         std::string bytes;
         try {
             bytes = ReadWholeFile(name, size);
-        } catch (const EInOutError& e) {
-            status = std::max(status, FileError(name, e));
-            continue;
-        } catch (const EFileRefused& e) {
+        } catch (const Exception& e) {
             status = std::max(status, FileError(name, e));
             continue;
         }
@@ -82,9 +78,7 @@ int Import(const std::vector<std::string>& args) {
         const std::unique_ptr<kvdir::TByteSource> in = OpenInput(csv);
         result = ImportCsv(*in, csv, encoding);
         in->Close();
-    } catch (const EInOutError& e) {
-        return FileError(csv, e);
-    } catch (const EFileRefused& e) {
+    } catch (const Exception& e) {
         return FileError(csv, e);
     }
     WriteText(TStream::Err, result.Messages);
@@ -95,10 +89,8 @@ int Import(const std::vector<std::string>& args) {
     }
     try {
         WriteOutFile(out, result.Directory, csv);
-    } catch (const EInOutError& e) {
+    } catch (const Exception& e) {
         return FileError(out, e, true);
-    } catch (const EFileRefused& e) {
-        return FileError(out, e);
     }
     return 0;
 }
@@ -124,9 +116,7 @@ int Export(const std::vector<std::string>& args) {
     std::string bytes;
     try {
         bytes = ReadWholeFile(file, size);
-    } catch (const EInOutError& e) {
-        return FileError(file, e);
-    } catch (const EFileRefused& e) {
+    } catch (const Exception& e) {
         return FileError(file, e);
     }
     const TExportOutput out = ExportBytes(file, std::string_view(bytes.data(), size), sep);
