@@ -30,9 +30,9 @@ int Fail(const std::string& text) {
 
 int UsageError(const std::string& text) { return Fail(text + "\n" + Usage); }
 
-// The runtime's text of a file error, with the file it was about.
-int FileError(const std::string& name, const EInOutError& e) {
-    return Fail(name + ": не удалось прочитать или записать файл: " + e.what());
+// A file not read or not written, and why.
+int FileError(const std::string& name, const Exception& e, bool writing = false) {
+    return Fail(name + ": " + FileErrorText(e, writing));
 }
 
 int Check(const std::vector<std::string>& files) {
@@ -43,7 +43,7 @@ int Check(const std::vector<std::string>& files) {
         std::string bytes;
         try {
             bytes = ReadWholeFile(name, size);
-        } catch (const EInOutError& e) {
+        } catch (const Exception& e) {
             status = std::max(status, FileError(name, e));
             continue;
         }
@@ -75,10 +75,10 @@ int Import(const std::vector<std::string>& args) {
     if (csv.empty()) return UsageError("не указан файл CSV");
     TImportOutput result;
     try {
-        kvdir::TReadFile in(csv);
-        result = ImportCsv(in, csv, encoding);
-        in.Close();
-    } catch (const EInOutError& e) {
+        const std::unique_ptr<kvdir::TByteSource> in = OpenInput(csv);
+        result = ImportCsv(*in, csv, encoding);
+        in->Close();
+    } catch (const Exception& e) {
         return FileError(csv, e);
     }
     WriteText(TStream::Err, result.Messages);
@@ -88,9 +88,9 @@ int Import(const std::vector<std::string>& args) {
         return 0;
     }
     try {
-        WriteFileInPlace(out, result.Directory);
-    } catch (const EInOutError& e) {
-        return FileError(out, e);
+        WriteOutFile(out, result.Directory, csv);
+    } catch (const Exception& e) {
+        return FileError(out, e, true);
     }
     return 0;
 }
@@ -116,7 +116,7 @@ int Export(const std::vector<std::string>& args) {
     std::string bytes;
     try {
         bytes = ReadWholeFile(file, size);
-    } catch (const EInOutError& e) {
+    } catch (const Exception& e) {
         return FileError(file, e);
     }
     const TExportOutput out = ExportBytes(file, std::string_view(bytes.data(), size), sep);
