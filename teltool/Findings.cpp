@@ -15,19 +15,27 @@ namespace {
 
 using kvsearch::TLineFacts;
 
+// Windows-1251 leaves 0x98 unassigned: a spreadsheet shows no character for
+// it and export could not carry it.
+constexpr uint8_t Unassigned = 0x98;
+
 // What a byte is to the judge: one table for the passes over every line.
 enum : uint8_t {
     Control = 1,   // a control character (an LF is lf-break's)
     Lower = 2,     // a lower-case letter of Windows-1251
     DosLetter = 4, // a letter of DOS Cyrillic
     WinLetter = 8, // a Cyrillic letter of Windows-1251
+    Latin = 16,    // a Latin letter
+    Yo = 32,       // «Ё»
 };
 struct TByteClass {
     uint8_t Of[256];
     TByteClass() {
         for (int i = 0; i < 256; ++i) {
             const auto b = uint8_t(i);
-            Of[i] = uint8_t(((b < 0x20 && b != '\n') || b == 0x7F ? Control : 0) |
+            Of[i] = uint8_t(((b < 0x20 && b != '\n') || b == 0x7F || b == Unassigned ? Control : 0) |
+                            ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ? Latin : 0) |
+                            (b == 0xA8 ? Yo : 0) |
                             (IsLowerCp1251(b) ? Lower : 0) |
                             ((b >= 0x80 && b <= 0xAF) || (b >= 0xE0 && b <= 0xF1) ? DosLetter : 0) |
                             (b >= 0xC0 || b == 0xA8 || b == 0xB8 ? WinLetter : 0));
@@ -50,7 +58,8 @@ void Add(std::vector<TFinding>& out, TKind kind, bool error, uint64_t at, std::s
     out.push_back({kind, error, at, std::move(text)});
 }
 
-// Valid UTF-8 throughout, with Cyrillic letters or a byte-order mark in it.
+}  // namespace
+
 bool LooksUtf8(std::string_view s) {
     bool cyrillic = false;
     for (size_t i = 0; i < s.size();) {
@@ -65,9 +74,8 @@ bool LooksUtf8(std::string_view s) {
     return cyrillic;
 }
 
-// More of the line's letters form words in DOS Cyrillic than in Windows-1251:
-// runs of at least four bytes that are letters in 866 (0x80-0xAF, 0xE0-0xF1)
-// against runs of two that are letters in 1251.
+// Runs of at least four bytes that are letters in 866 (0x80-0xAF,
+// 0xE0-0xF1) against runs of two that are letters in 1251.
 bool LooksCp866(std::string_view s) {
     size_t dos = 0, win = 0, dosRun = 0, winRun = 0;
     for (size_t i = 0; i <= s.size(); ++i) {
@@ -88,6 +96,12 @@ bool LooksCp866(std::string_view s) {
     return dos > 0 && dos > win;
 }
 
+bool LooksFormula(std::string_view s) {
+    return !s.empty() && std::string_view("=+-@'\t\r").find(s[0]) != std::string_view::npos;
+}
+
+namespace {
+
 void JudgeCut(std::string_view kept, std::string_view whole, uint64_t start,
               std::vector<TFinding>& out) {
     if (whole.size() <= size_t(MaxDirLineLength)) return;
@@ -106,18 +120,21 @@ void JudgeCut(std::string_view kept, std::string_view whole, uint64_t start,
 }
 
 std::string ControlName(uint8_t b) {
-    if (b == 0) return "NUL (0x00)";
-    if (b == '\t') return "табуляция (0x09)";
-    return Hex(b);
+    if (b == 0) return "управляющий символ NUL (0x00)";
+    if (b == '\t') return "управляющий символ табуляция (0x09)";
+    if (b == Unassigned) return "байт 0x98 (в Windows-1251 это не символ, выгрузка его не перенесёт)";
+    return "управляющий символ " + Hex(b);
 }
 
-void JudgeControl(std::string_view kept, uint64_t start, std::vector<TFinding>& out) {
+// unassigned: 0x98 counts (not in a line of another encoding, where it is
+// part of a letter).
+void JudgeControl(std::string_view kept, bool unassigned, uint64_t start, std::vector<TFinding>& out) {
     size_t first = kept.size(), count = 0;
     for (size_t i = 0; i < kept.size(); ++i)
-        if (Class.Of[uint8_t(kept[i])] & Control && !count++) first = i;
+        if (Class.Of[uint8_t(kept[i])] & Control && (unassigned || uint8_t(kept[i]) != Unassigned) && !count++)
+            first = i;
     if (!count) return;
-    std::string text = "управляющий символ " + ControlName(uint8_t(kept[first])) + " в столбце " +
-                       Num(first + 1);
+    std::string text = ControlName(uint8_t(kept[first])) + " в столбце " + Num(first + 1);
     if (count > 1) text += " (всего таких " + Num(count) + ")";
     Add(out, TKind::Control, true, start,
         text + ": в окне его не видно, и запрос его не наберёт; замените пробелом или уберите");
@@ -137,11 +154,73 @@ void JudgeKind(std::string_view kept, uint64_t start, std::vector<TFinding>& out
         write = k == 'k' || k == '\xEA' ? "прописную русскую «К»" : "прописную русскую «О»";
     } else if (k == ' ') {
         what = "пробел, а не буква вида";
+        const std::string_view number = kept.substr(0, 9);
+        if (number.find(' ') == std::string_view::npos && kept.size() > 10 &&
+            (kept[10] == KindSubscriber || kept[10] == KindOrganization)) {
+            Add(out, TKind::Kind, true, start,
+                "номер " + Quoted(number) + " длиной 9 символов, и буква вида попала в столбец 11: "
+                "поиск абонентов и организаций строку не находит; в столбцах 1–8 помещается "
+                "8 символов номера (пишите, например, «234-5678» вместо «234-56-78»), в столбце 9 пробел");
+            return;
+        }
     }
     Add(out, TKind::Kind, true, start,
         "в столбце 10 " + what +
             ": поиск абонентов и организаций строку не находит, только поиск по телефону; "
             "напишите в столбце 10 " + write);
+}
+
+// Words (runs of letters) that mix Latin and Cyrillic letters: the first
+// named, with its column.
+void JudgeLatinMix(std::string_view kept, uint64_t start, std::vector<TFinding>& out) {
+    size_t count = 0, firstAt = 0, firstEnd = 0;
+    for (size_t i = 0; i < kept.size();) {
+        const auto isLetter = [&](size_t k) { return Class.Of[uint8_t(kept[k])] & Latin || IsLetterCp1251(uint8_t(kept[k])); };
+        if (!isLetter(i)) {
+            ++i;
+            continue;
+        }
+        const size_t a = i;
+        uint8_t seen = 0;
+        for (; i < kept.size() && isLetter(i); ++i)
+            seen |= Class.Of[uint8_t(kept[i])] & Latin ? 1 : 2;
+        if (seen == 3 && !count++) firstAt = a, firstEnd = i;
+    }
+    if (!count) return;
+    std::string text = "слово " + Quoted(kept.substr(firstAt, firstEnd - firstAt)) + " в столбце " +
+                       Num(firstAt + 1) + " смешивает латинские и русские буквы";
+    if (count > 1) text += " (всего таких слов " + Num(count) + ")";
+    Add(out, TKind::LatinMix, true, start,
+        text + ": запрос русскими буквами его не найдёт; пишите русские буквы (kvarnis-tel fix "
+               "заменит похожие латинские)");
+}
+
+void JudgeYo(std::string_view kept, uint64_t start, std::vector<TFinding>& out) {
+    const size_t at = kept.find('\xA8');
+    Add(out, TKind::Yo, false, start,
+        "буква «Ё» в столбце " + Num(at + 1) + ": запрос, набранный с «Е», строку не найдёт; "
+        "в справочнике принято «Е»");
+}
+
+// A text that a spreadsheet would run as a formula (export marks it).
+void JudgeFormula(std::string_view kept, const TLineFacts& f, uint64_t start,
+                  std::vector<TFinding>& out) {
+    const auto trimmed = [](std::string_view s) {
+        const size_t a = s.find_first_not_of(' ');
+        return a == std::string_view::npos ? std::string_view() : s.substr(a);
+    };
+    std::string_view texts[2] = {trimmed(kept.substr(10)), {}};
+    if (kept[9] == KindSubscriber && f.NameStart > 10) {
+        texts[0] = trimmed(kept.substr(10, f.NameStart - 10));
+        texts[1] = trimmed(kept.substr(f.NameStart));
+    }
+    for (std::string_view t : texts)
+        if (LooksFormula(t)) {
+            Add(out, TKind::Formula, false, start,
+                "текст " + Quoted(t.substr(0, 20)) + " начинается с «" + Shown(t.substr(0, 1)) +
+                    "»: таблица приняла бы его за формулу; выгрузка пишет перед ним «'»");
+            return;
+        }
 }
 
 void JudgeKindEarly(std::string_view kept, const TLineFacts& f, uint64_t start,
@@ -216,7 +295,7 @@ const char* KindCode(TKind kind) {
     static const char* const codes[KindCount] = {
         "utf8", "cp866", "lf-break", "short", "cut", "kind", "kind-early", "no-name",
         "trailing-blank", "number-area", "lower-case", "ctrl-z", "control", "over-table",
-        "name", "duplicate",
+        "name", "duplicate", "latin-mix", "yo", "formula",
     };
     return codes[int(kind)];
 }
@@ -254,14 +333,21 @@ void JudgeLine(std::string_view kept, std::string_view whole, uint64_t start,
             "строка в кодировке DOS (866): «" + Cp866ToUtf8(whole.substr(0, 60)) +
                 "»; программа читает Windows-1251 и не найдёт её по русскому тексту; сохраните "
                 "файл в кодировке Windows-1251");
+    // What kinds of byte the line holds, in one pass: most lines need no
+    // closer look.
+    uint8_t any = 0;
+    for (char ch : kept) any |= Class.Of[uint8_t(ch)];
     JudgeCut(kept, whole, start, out);
-    JudgeControl(kept, start, out);
+    if (any & Control) JudgeControl(kept, !utf8 && !dos, start, out);
     if (utf8 || dos) return;
     JudgeKind(kept, start, out);
-    JudgeLowerCase(kept, start, out);
+    if (any & Lower) JudgeLowerCase(kept, start, out);
+    if (any & Latin) JudgeLatinMix(kept, start, out);
+    if (any & Yo) JudgeYo(kept, start, out);
     const TLineFacts f = kvsearch::LineFacts(kept.data(), int(kept.size()));
     JudgeKindEarly(kept, f, start, out);
     if (kept[9] == KindSubscriber) JudgeSubscriber(kept, f, start, out);
+    JudgeFormula(kept, f, start, out);
 }
 
 void JudgeBreaks(std::string_view whole, uint64_t start, std::vector<TFinding>& out) {

@@ -18,9 +18,10 @@ namespace {
 
 using testing::HasSubstr;
 
-kvtel::TImportOutput Import(const std::string& csv, kvtel::TEncoding e = kvtel::TEncoding::Utf8) {
+kvtel::TImportOutput Import(const std::string& csv, kvtel::TEncoding e = kvtel::TEncoding::Auto,
+                            kvtel::TLineOptions line = {}) {
     kvtel::TMemorySource in(csv);
-    return kvtel::ImportCsv(in, "in.csv", e);
+    return kvtel::ImportCsv(in, "in.csv", {e, line});
 }
 
 using kvtel::testfiles::ReadFile;
@@ -53,7 +54,7 @@ const TRow Rows[] = {
     {"23-45-67", "К", "ул. Ленина 5-12", "Иванов И.И.", "ИВАНОВ", "ЛЕНИНА", nullptr},
     {"23-45-68", "к", "Мира  7", "Петров   П. С.", "ПЕТРОВ", "МИРА", nullptr},
     {"23-45-69", "K", "Садовая 1", "Сидорова Анна Петровна", "СИДОРОВА", "САДОВАЯ", nullptr},
-    {"2-34-70", "k", "", "Ёлкин Ё.Ё.", "ЁЛКИН", nullptr, nullptr},
+    {"2-34-70", "k", "", "Ёлкин Ё.Ё.", "ЕЛКИН", nullptr, nullptr},
     {"23-45-71", "subscriber", "Лесная 3, кв. 4", "Кузнецов И.К.", "КУЗНЕЦОВ", "ЛЕСНАЯ", nullptr},
     {"23-45-72", "Абонент", "Гагарина 2", "Орлов О.О.", "ОРЛОВ", "ГАГАРИНА", nullptr},
     {"34-56-78", "О", "Советская 10", "Школа № 5", nullptr, nullptr, "ШКОЛА"},
@@ -133,7 +134,7 @@ TEST(Import, LinesHaveTheBundledShape) {
     EXPECT_EQ(first, W("23-45-67 К УЛ. ЛЕНИНА 5-12 ИВАНОВ И.И.\r"));
     EXPECT_EQ(second, W("23-45-68 К МИРА 7 ПЕТРОВ П.С.\r"));
     EXPECT_EQ(third, W("23-45-69 К САДОВАЯ 1 СИДОРОВА А.П.\r"));
-    EXPECT_EQ(fourth, W("2-34-70  К ЁЛКИН Ё.Ё.\r"));
+    EXPECT_EQ(fourth, W("2-34-70  К ЕЛКИН Е.Е.\r"));
     EXPECT_THAT(out.Directory, HasSubstr(W("34-56-79 О КИНОТЕАТР \"ЗАРЯ\"\r\n")));
     EXPECT_THAT(out.Directory, HasSubstr(W("34-56-84 О ПОЧТА КИРОВА 3\r\n")));
 }
@@ -154,13 +155,12 @@ TEST(Import, BadCsvGetsItsMessageAndNothingIsWritten) {
         {"number,kind,address,name\n1,К,\"Мира 5,Иванов И.И.\n", "in.csv:2: кавычка не закрыта"},
         {"number,kind,address,name\n1,К,Мира,Иванов \xFF.\n", "in.csv:2: столбец «name»: байты не в кодировке UTF-8"},
         {"", "in.csv:1: файл пуст"},
-        {"23-45-67,К,Мира 1,Иванов И.И.\n", "in.csv:1: нет заголовка с названиями столбцов"},
-        {"number,kind,name\n1,К,Иванов И.И.\n", "нет столбца address/адрес"},
+        {"23-45-67,К,Мира 1,Иванов И.И.\n", "in.csv:1: в первых 1 строках нет заголовка"},
         {"number,kind,address,name\n1,К,Мира,Иванов Ли\xE6\x9D\x8E\n", "in.csv:2: столбец «name»: символ «李» (U+674E) не входит в Windows-1251"},
         {tooMany, "in.csv:200002: строк больше 200000"},
         {"number,kind,address,name\n1,К,Мира,Иванов\n", "in.csv:2: столбец «name»: имя абонента"},
         {"number,kind,address,name\n1,К,Мира,Иванов Иван Иванович Младший\n", "здесь слов: 4"},
-        {"number,kind,address,name\n123-456-78,К,Мира,Иванов И.И.\n", "in.csv:2: столбец «number»: номер длиннее 8"},
+        {"number,kind,address,name\n123-456-78,К,Мира,Иванов И.И.\n", "in.csv:2: столбец «number»: номер «123-456-78» — 10 символов"},
         {"number,kind,address,name\n1,Ж,Мира,Иванов И.И.\n", "in.csv:2: столбец «kind»: неизвестный вид «Ж»"},
         {"number,kind,address,name\n1,К,Мира,\n", "in.csv:2: столбец «name»: имя пусто"},
         {"number,kind,address,name\n1,К," + std::string(120, 'A') + ",Иванов И.И.\n", "in.csv:2: столбец «address»: строка абонента длиннее 130"},
