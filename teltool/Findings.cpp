@@ -157,10 +157,15 @@ void JudgeKind(std::string_view kept, uint64_t start, std::vector<TFinding>& out
         const std::string_view number = kept.substr(0, 9);
         if (number.find(' ') == std::string_view::npos && kept.size() > 10 &&
             (kept[10] == KindSubscriber || kept[10] == KindOrganization)) {
+            std::string digits;
+            for (char c : number)
+                if (c >= '0' && c <= '9') digits += c;
+            const std::string way = digits.size() == 7 ? "«" + digits.substr(0, 3) + "-" + digits.substr(3) + "» или «" + digits + "»"
+                                    : digits.size() <= 8 ? "«" + digits + "»" : std::string("номер без кода города");
             Add(out, TKind::Kind, true, start,
                 "номер " + Quoted(number) + " длиной 9 символов, и буква вида попала в столбец 11: "
-                "поиск абонентов и организаций строку не находит; в столбцах 1–8 помещается "
-                "8 символов номера (пишите, например, «234-5678» вместо «234-56-78»), в столбце 9 пробел");
+                "поиск абонентов и организаций строку не находит; в столбцах 1–8 помещается 8: пишите " +
+                    way + ", в столбце 9 пробел, в столбце 10 буква вида");
             return;
         }
     }
@@ -207,7 +212,7 @@ void JudgeFormula(std::string_view kept, const TLineFacts& f, uint64_t start,
                   std::vector<TFinding>& out) {
     const auto trimmed = [](std::string_view s) {
         const size_t a = s.find_first_not_of(' ');
-        return a == std::string_view::npos ? std::string_view() : s.substr(a);
+        return a == std::string_view::npos ? std::string_view() : s.substr(a, s.find_last_not_of(' ') - a + 1);
     };
     std::string_view texts[2] = {trimmed(kept.substr(10)), {}};
     if (kept[9] == KindSubscriber && f.NameStart > 10) {

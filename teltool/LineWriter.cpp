@@ -227,7 +227,7 @@ bool NameFromParts(const TWords (&cell)[ColumnCount], std::string& name, TRowErr
         return Fail(error, ColSurname, surname.empty() ? "фамилия пуста" : "фамилия из нескольких слов: имя абонента — "
                                                                           "фамилия и инициалы, два слова");
     if (cell[ColFirstName].empty())
-        return Fail(error, ColFirstName, "одна фамилия без имени: имя абонента — два слова, фамилия и инициалы "
+        return Fail(error, ColSurname, "одна фамилия без имени: имя абонента — два слова, фамилия и инициалы "
                                          "(«ИВАНОВ И.И.»)");
     name = surname[0] + ' ';
     for (int c : {ColFirstName, ColPatronymic}) {
@@ -245,6 +245,12 @@ bool HasLetter(std::string_view utf8) {
         if (!NextUtf8(utf8, i, c)) continue;
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0x400 && c <= 0x4FF)) return true;
     }
+    return false;
+}
+
+bool IsTotal(std::string_view utf8) {
+    for (std::string_view w : {"Итого", "ИТОГО", "итого", "Всего", "ВСЕГО", "всего", "Total", "TOTAL", "total"})
+        if (utf8.substr(0, w.size()) == w) return true;
     return false;
 }
 
@@ -276,7 +282,20 @@ TRowResult WriteLine(const TCsvRow& row, const TCsvTable& table, const TLineOpti
         made.Skipped = "нет ни номера, ни имени, ни организации: не запись";
         return TRowResult::Skipped;
     }
-    if (cell[ColNumber].empty()) return Refuse(error, ColNumber, "нет номера");
+    if (cell[ColNumber].empty()) {
+        // A total row: its count stands where a name would, or its word.
+        bool letters = false;
+        std::string_view first;
+        for (int c : {ColName, ColOrganization, ColSurname, ColFirstName, ColPatronymic}) {
+            letters |= HasLetter(raw[c]);
+            if (first.empty()) first = raw[c];
+        }
+        if (!letters || IsTotal(first)) {
+            made.Skipped = "нет номера, а вместо имени «" + std::string(first.substr(0, 40)) + "»: итог, не запись";
+            return TRowResult::Skipped;
+        }
+        return Refuse(error, ColNumber, "нет номера");
+    }
     const std::string made1 = SpreadsheetMade(raw[ColNumber]);
     if (!made1.empty())
         return Refuse(error, ColNumber,

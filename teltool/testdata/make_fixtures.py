@@ -33,6 +33,18 @@ fixtures = {
     # Line ends of every kind before the fault: CR, CR LF, CR.
     "line-ends.txt": w(OK + "\r" + ORG + "\r\n" + "\r" + OK.replace("К", "K", 1) + "\r\n"),
     "clean.txt": w(OK + "\r\n" + ORG + "\r\n" + "23-45-69 К ИВАНОВ И.И.\r\n"),
+    # An «О» in the number of an organisation line.
+    "kind-early-org.txt": w(ORG + "\r\n" + "34-О6-78 О ШКОЛА 5 СОВЕТСКАЯ 10\r\n"),
+    # A Ctrl-Z as the very last byte: nothing follows it, nothing is lost.
+    "ctrl-z-last.txt": w(OK + "\r\n" + ORG + "\r\n") + b"\x1a",
+    # Latin A in a Cyrillic surname, a word of Latin letters alone (no fault).
+    "latin-mix.txt": w(OK + "\r\n") + w("23-45-68 К ЛЕНИНА 5-13 ИВ") + b"A" + w("НОВ П.П.\r\n")
+    + w("34-56-79 О ") + b"IBM" + w(" СОВЕТСКАЯ 1\r\n"),
+    "yo.txt": w(OK + "\r\n" + "23-45-68 К ЛЕНИНА 5-13 СЕМЁНОВ П.П.\r\n"),
+    "formula.txt": w(OK + "\r\n" + "34-56-79 О =HYPERLINK(1)\r\n" + "23-45-68 К -5 ПЕТРОВ П.П.\r\n"),
+    "unassigned.txt": w(OK + "\r\n") + w("23-45-68 К ЛЕНИНА") + b"\x98" + w("5-13 ПЕТРОВ П.П.\r\n"),
+    # A 9-character number: the kind letter lands in column 11.
+    "number-nine.txt": w(OK + "\r\n" + "234-56-78 К ЛЕНИНА 5-13 ПЕТРОВ П.П.\r\n"),
 }
 for name, data in fixtures.items():
     with open(os.path.join(here, name), "wb") as f:
