@@ -70,7 +70,10 @@ void MendLine(std::string& line, bool keepYo, int (&count)[MendCount]) {
     }
     int latin = MendLookAlikes(line, 10);
     if (line[9] == KindSubscriber) {
-        const kvsearch::TLineFacts f = kvsearch::LineFacts(line.data(), int(line.size()));
+        // The line facts read up to ReadSlack - 1 bytes past the text.
+        std::string padded = line;
+        padded.append(ReadSlack, '\0');
+        const kvsearch::TLineFacts f = kvsearch::LineFacts(padded.data(), int(line.size()));
         if (f.NameStart) latin += MendInitials(line, size_t(f.NameStart - 1));
     }
     count[MendLatin] += latin > 0;

@@ -46,6 +46,41 @@ fixtures = {
     # A 9-character number: the kind letter lands in column 11.
     "number-nine.txt": w(OK + "\r\n" + "234-56-78 К ЛЕНИНА 5-13 ПЕТРОВ П.П.\r\n"),
 }
+# fix: every mechanical fault, a line of each kind without one, and faults
+# that need a person.
+OK2 = "23-45-68 К ЛЕНИНА 5-13 ПЕТРОВ П.П."
+fixtures["fix-all.txt"] = (
+    w(OK + "\r\n")
+    + ("23-45-69 К ЛЕНИНА 5-14 СИДОРОВ С.С.\r\n").encode("utf-8")
+    + ("23-45-70 К ЛЕНИНА 5-15 КУЗНЕЦОВ К.К.\r\n").encode("cp866")
+    + w(OK2 + "\n")
+    + w(ORG + "\r")
+    + w("23-45-71 к Ленина 5-16 Орлов О.О.\r\n")
+    + w("23-45-72 ") + b"K" + w(" ЛЕНИНА 5-17 ЖУКОВ Ж.Ж.\r\n")
+    + w("23-45-73 К РУССКАЯ 44") + b"A" + w("-108 ") + b"MOPO" + w("З") + b"OBA T.C." + w("\r\n")
+    + w("23-45-74 К ЛЕНИНА 5-18 СЕМЁНОВ С.С.\r\n")
+    + w("23-45-75 К ЛЕНИНА 5-19 БЕЛОВ Б.Б.   \r\n")
+    + w("23-45-76 К ЛЕНИНА\t5-20 ГРОМОВ Г.Г.\r\n")
+    + w("34-56-79 О IBM СОВЕТСКАЯ 1\r\n")
+    + w("----------\r\n")
+    + w(ORG + "\r\n")
+)
+fixtures["fix-left.txt"] = w(
+    OK + "\r\n"
+    + "23-45-67 К ИВАНОВ\r\n"
+    + "123456789К ЛЕНИНА 5-12 ИВАНОВ И.И.\r\n"
+    + "23-К5-67 к ЛЕНИНА 5-12 ИВАНОВ И.И.\r\n"
+    + ORG + "\r\n") + b"\x1a" + w("23-45-68 к ЛЕНИНА 5-13 ПЕТРОВ П.П.\r\n")
+
+# The import fuzzer's seed of a keeper's own table (its first byte picks the
+# encoding and options: 0, found, none).
+fixtures["fuzz-seed-people.csv"] = b"\0" + (
+    "Телефонный справочник\r\n;;;;;;\r\n№;Фамилия;Имя;Отчество;Улица;Дом;Квартира;Телефон;Наименование\r\n"
+    "1;Иванов;Иван;Иванович;Светланская;5;12;23-45-67;\r\n"
+    "2;MOPOЗOBA;Tатьяна;;Русская;44A;108;234-56-78;\r\n"
+    "3;;;;Мира;1;;34-56-78;Школа № 5\r\n"
+    "4;Семёнов;Пётр;;;;;1935-09-24;\r\nИтого:;4;;;;;;;\r\n").encode("utf-8")
+
 for name, data in fixtures.items():
     with open(os.path.join(here, name), "wb") as f:
         f.write(data)
