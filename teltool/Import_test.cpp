@@ -257,4 +257,44 @@ TEST(Export, ALineLeftOutIsNamedByTheLineItBeginsOn) {
         << out.Messages;
 }
 
+// A text a spreadsheet would run as a formula goes out with a leading «'»
+// and comes back as it was.
+TEST(Export, FormulasAreWrittenAsTextAndComeBack) {
+    const std::string bytes = W("=1+1     О =HYPERLINK(\"X\")\r\n34-56-80 О @SUM\r\n34-56-81 О 'ЗАРЯ'\r\n"
+                                "34-56-82 О +7 ПОЧТА\r\n23-45-68 К -5 ПЕТРОВ П.П.\r\n23-45-69 К МИРА 1 -ПЕТРОВ П.П.\r\n");
+    const std::string padded = Padded(bytes);
+    const auto csv = kvtel::ExportBytes("t.txt", std::string_view(padded.data(), bytes.size()), ',');
+    ASSERT_EQ(csv.Status, 0) << csv.Messages;
+    EXPECT_EQ(csv.Csv, "\xEF\xBB\xBFnumber,kind,address,name\r\n"
+                       "'=1+1,О,,\"'=HYPERLINK(\"\"X\"\")\"\r\n"
+                       "34-56-80,О,,'@SUM\r\n"
+                       "34-56-81,О,,''ЗАРЯ'\r\n"
+                       "34-56-82,О,,'+7 ПОЧТА\r\n"
+                       "23-45-68,К,'-5,ПЕТРОВ П.П.\r\n"
+                       "23-45-69,К,МИРА 1,'-ПЕТРОВ П.П.\r\n");
+    const auto back = Import(csv.Csv);
+    ASSERT_EQ(back.Status, 0) << back.Messages;
+    EXPECT_EQ(back.Directory, bytes);
+}
+
+// A byte that Windows-1251 leaves unassigned has no character in a CSV: the
+// line is left out and named, not changed.
+TEST(Export, AnUnassignedByteLeavesItsLineOut) {
+    const std::string bytes = W("23-45-67 К ЛЕНИНА 5 ИВАНОВ И.И.\r\n23-45-68 К ЛЕНИНА") + "\x98" + W("5 ПЕТРОВ П.П.\r\n");
+    const std::string padded = Padded(bytes);
+    const auto out = kvtel::ExportBytes("t.txt", std::string_view(padded.data(), bytes.size()), ',');
+    EXPECT_EQ(out.Status, 1);
+    EXPECT_EQ(out.Csv, "\xEF\xBB\xBFnumber,kind,address,name\r\n23-45-67,К,ЛЕНИНА 5,ИВАНОВ И.И.\r\n");
+    EXPECT_THAT(out.Messages, HasSubstr("t.txt:2: control: в столбце 18 байт 0x98"));
+}
+
+// «Ё» comes back with --keep-yo; without it import writes «Е».
+TEST(Export, YoComesBackWithKeepYo) {
+    const std::string bytes = W("23-45-67 К ЁЛОЧНАЯ 5 СЕМЁНОВ П.П.\r\n");
+    const std::string padded = Padded(bytes);
+    const auto csv = kvtel::ExportBytes("t.txt", std::string_view(padded.data(), bytes.size()), ';');
+    EXPECT_EQ(Import(csv.Csv, kvtel::TEncoding::Auto, {0, false, true}).Directory, bytes);
+    EXPECT_EQ(Import(csv.Csv).Directory, W("23-45-67 К ЕЛОЧНАЯ 5 СЕМЕНОВ П.П.\r\n"));
+}
+
 }  // namespace
