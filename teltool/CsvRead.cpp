@@ -329,6 +329,29 @@ THeaderRow FindHeader(const std::vector<std::string_view>& rows) {
     return h;
 }
 
+// At most n characters of UTF-8 text, never half of one.
+std::string Prefix(std::string_view s, size_t n) {
+    size_t i = 0;
+    for (size_t k = 0; k < n && i < s.size(); ++k) {
+        char32_t c;
+        NextUtf8(s, i, c);
+    }
+    return std::string(s.substr(0, i)) + (i < s.size() ? "…" : "");
+}
+
+// A row's cells for a message: «a» | «b», the empty ones left out.
+std::string ShownRow(std::string_view row) {
+    std::vector<std::string> cells;
+    for (char sep : {',', ';', '\t'}) {
+        std::vector<std::string> c = SplitCells(row, sep);
+        if (c.size() > cells.size()) cells = std::move(c);
+    }
+    std::string shown;
+    for (const std::string& c : cells)
+        if (!c.empty()) shown += (shown.empty() ? "«" : " | «") + Prefix(c, 40) + "»";
+    return shown;
+}
+
 // The one message for a file with no header among its first rows: the
 // columns still missing in the row that came nearest, and what the rows
 // hold.
@@ -337,20 +360,15 @@ std::string NoHeaderMessage(const std::vector<std::string_view>& rows, const cha
     int best = -1;
     std::string shown;
     for (size_t r = 0; r < rows.size(); ++r) {
-        std::vector<std::string> cells;
         for (char sep : {',', ';', '\t'}) {
-            std::vector<std::string> c = SplitCells(rows[r], sep);
-            const std::vector<int> col = HeaderColumns(c);
+            const std::vector<int> col = HeaderColumns(SplitCells(rows[r], sep));
             if (Recognised(col) > best) {
                 best = Recognised(col);
                 number = HasColumn(col, ColNumber);
                 name = HasColumn(col, ColName) || HasColumn(col, ColSurname) || HasColumn(col, ColOrganization);
             }
-            if (c.size() > cells.size()) cells = std::move(c);
         }
-        std::string row;
-        for (const std::string& c : cells)
-            if (!c.empty()) row += (row.empty() ? "«" : " | «") + c.substr(0, 40) + "»";
+        const std::string row = ShownRow(rows[r]);
         if (!row.empty()) shown += "\n  строка " + std::to_string(r + 1) + ": " + row;
     }
     std::string missing;
@@ -498,10 +516,10 @@ void TCsvReader::Read(kvdir::TByteSource& in, TEncoding encoding, const TRowFn& 
     table_.HeaderLine = unsigned(h.Row + 1);
     if (h.Row > 0) {
         std::string first;
-        for (int r = 0; r < h.Row && first.empty(); ++r) first = rows[size_t(r)].substr(0, 60);
+        for (int r = 0; r < h.Row && first.empty(); ++r) first = ShownRow(rows[size_t(r)]);
         note(1, (h.Row == 1 ? std::string("строка 1 над заголовком пропущена")
                             : "строки 1–" + std::to_string(h.Row) + " над заголовком пропущены") +
-                    (first.empty() ? std::string() : ": «" + first + "»"));
+                    (first.empty() ? std::string() : ": " + first));
     }
     // The header in the library's names; the rows after it as they are.
     std::string start;

@@ -275,7 +275,7 @@ TRowResult WriteLine(const TCsvRow& row, const TCsvTable& table, const TLineOpti
     const bool organization = !cell[ColOrganization].empty();
     if (!anything) return TRowResult::Skipped;  // a spreadsheet's empty row
     if (!cell[ColNumber].empty() && HasLetter(raw[ColNumber]) && Digits(raw[ColNumber]).empty()) {
-        made.Skipped = "в столбце номера текст «" + std::string(raw[ColNumber].substr(0, 40)) + "»: не запись";
+        made.Skipped = "в столбце номера текст «" + Cp1251ToUtf8(Join(cell[ColNumber]).substr(0, 40)) + "»: не запись";
         return TRowResult::Skipped;
     }
     if (cell[ColNumber].empty() && !named && !organization) {
@@ -291,7 +291,7 @@ TRowResult WriteLine(const TCsvRow& row, const TCsvTable& table, const TLineOpti
             if (first.empty()) first = raw[c];
         }
         if (!letters || IsTotal(first)) {
-            made.Skipped = "нет номера, а вместо имени «" + std::string(first.substr(0, 40)) + "»: итог, не запись";
+            made.Skipped = "нет номера, а вместо имени «" + Cp1251ToUtf8(std::string_view(Join(cell[ColName].empty() ? cell[ColOrganization] : cell[ColName])).substr(0, 40)) + "»: итог, не запись";
             return TRowResult::Skipped;
         }
         return Refuse(error, ColNumber, "нет номера");
