@@ -11,6 +11,7 @@
 #include "CsvRead.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "Findings.h"
@@ -86,6 +87,11 @@ public:
     void Append(std::string& out, std::string_view raw) {
         if (e_ == TRead::Utf16Le || e_ == TRead::Utf16Be) {
             AppendUtf16(out, raw);
+            return;
+        }
+        if (e_ == TRead::Utf8 && skip_ == 0 && std::memchr(raw.data(), 0, raw.size()) == nullptr) {
+            line_ += unsigned(std::count(raw.begin(), raw.end(), '\n'));
+            out += raw;
             return;
         }
         for (char ch : raw) {

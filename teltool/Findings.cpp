@@ -202,6 +202,7 @@ void JudgeLatinMix(std::string_view kept, uint64_t start, std::vector<TFinding>&
 
 void JudgeYo(std::string_view kept, uint64_t start, std::vector<TFinding>& out) {
     const size_t at = kept.find('\xA8');
+    if (at == std::string_view::npos) return;  // past the table's 130 characters
     Add(out, TKind::Yo, false, start,
         "буква «Ё» в столбце " + Num(at + 1) + ": запрос, набранный с «Е», строку не найдёт; "
         "в справочнике принято «Е»");
@@ -327,7 +328,11 @@ bool IsInitials(std::string_view w) {
 
 void JudgeLine(std::string_view kept, std::string_view whole, uint64_t start,
                std::vector<TFinding>& out) {
-    const bool utf8 = LooksUtf8(whole), dos = !utf8 && LooksCp866(whole);
+    // What kinds of byte the line holds, in one pass: most lines need no
+    // closer look (a directory in upper case holds no letter of DOS 866).
+    uint8_t any = 0;
+    for (char ch : whole) any |= Class.Of[uint8_t(ch)];
+    const bool utf8 = LooksUtf8(whole), dos = !utf8 && any & DosLetter && LooksCp866(whole);
     if (utf8)
         Add(out, TKind::Utf8, true, start,
             "строка в кодировке UTF-8: программа читает её как Windows-1251 (" +
@@ -338,10 +343,6 @@ void JudgeLine(std::string_view kept, std::string_view whole, uint64_t start,
             "строка в кодировке DOS (866): «" + Cp866ToUtf8(whole.substr(0, 60)) +
                 "»; программа читает Windows-1251 и не найдёт её по русскому тексту; сохраните "
                 "файл в кодировке Windows-1251");
-    // What kinds of byte the line holds, in one pass: most lines need no
-    // closer look.
-    uint8_t any = 0;
-    for (char ch : kept) any |= Class.Of[uint8_t(ch)];
     JudgeCut(kept, whole, start, out);
     if (any & Control) JudgeControl(kept, !utf8 && !dos, start, out);
     if (utf8 || dos) return;

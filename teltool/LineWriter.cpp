@@ -105,10 +105,13 @@ TRowResult Refuse(TRowError& error, int column, std::string text) {
 
 // The line's own check, as `check` would make it: none of its errors.
 bool PassesCheck(const std::string& line, TRowError& error) {
-    std::string padded = line;
+    // The judge reads past the line's end: a buffer kept from row to row.
+    static thread_local std::string padded;
+    padded.assign(line);
     padded.append(ReadSlack, '\0');
     const std::string_view s(padded.data(), line.size());
-    std::vector<TFinding> found;
+    static thread_local std::vector<TFinding> found;
+    found.clear();
     if (line.size() < size_t(MinDirLineLength)) return Fail(error, ColName, "строка из 10 символов или короче");
     JudgeLine(s.substr(0, std::min(s.size(), size_t(MaxDirLineLength))), s, 0, found);
     for (const TFinding& f : found)
@@ -258,8 +261,11 @@ bool IsTotal(std::string_view utf8) {
 
 TRowResult WriteLine(const TCsvRow& row, const TCsvTable& table, const TLineOptions& options, bool nul,
                      TLineMade& made, TRowError& error) {
-    made = {};
-    TWords cell[ColumnCount];
+    made.Line.clear();
+    made.Skipped.clear();
+    made.LookAlikes = made.Yo = 0;
+    // Kept from row to row: their room is made once.
+    static thread_local TWords cell[ColumnCount];
     std::string_view raw[ColumnCount];
     bool anything = false;
     for (int c = 0; c < ColumnCount; ++c) {

@@ -113,12 +113,30 @@ bool NextUtf8(std::string_view s, size_t& i, char32_t& c) {
     return true;
 }
 
-bool IsLowerCp1251(uint8_t b) { return UpperCp1251(b) != b; }
+namespace {
 
-uint8_t UpperCp1251(uint8_t b) { return uint8_t(Win1251Upper(char(b))); }
+// The program's case rules as tables: the tool asks them of every byte.
+struct TCaseTable {
+    uint8_t Upper[256];
+    bool Letter[256];
+    TCaseTable() {
+        for (int i = 0; i < 256; ++i) {
+            const char c = char(i);
+            Upper[i] = uint8_t(Win1251Upper(c));
+            // A letter has a case: it is the upper or the lower case of another.
+            Letter[i] = Win1251Upper(c) != c || Win1251Lower(c) != c;
+        }
+    }
+};
+const TCaseTable Case;
 
-// A letter has a case: it is the upper or the lower case of another.
-bool IsLetterCp1251(uint8_t b) { return Win1251Upper(char(b)) != char(b) || Win1251Lower(char(b)) != char(b); }
+}  // namespace
+
+bool IsLowerCp1251(uint8_t b) { return Case.Upper[b] != b; }
+
+uint8_t UpperCp1251(uint8_t b) { return Case.Upper[b]; }
+
+bool IsLetterCp1251(uint8_t b) { return Case.Letter[b]; }
 
 uint8_t CyrillicLookAlike(uint8_t latin) {
     switch (latin) {
@@ -154,6 +172,10 @@ int MakeCyrillic(std::string& s, size_t a, size_t b) {
 }  // namespace
 
 int MendLookAlikes(std::string& s, size_t from) {
+    // Most lines hold no Latin letter at all.
+    bool any = false;
+    for (size_t i = from; i < s.size() && !any; ++i) any = IsLatin(uint8_t(s[i]));
+    if (!any) return 0;
     int n = 0;
     for (size_t i = from; i < s.size();) {
         if (!IsLetter(uint8_t(s[i]))) {
