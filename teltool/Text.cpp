@@ -128,15 +128,20 @@ struct TCaseTable {
         }
     }
 };
-const TCaseTable Case;
+// Made on first use: the judge's own tables are made from it while the
+// program starts.
+const TCaseTable& Case() {
+    static const TCaseTable table;
+    return table;
+}
 
 }  // namespace
 
-bool IsLowerCp1251(uint8_t b) { return Case.Upper[b] != b; }
+bool IsLowerCp1251(uint8_t b) { return Case().Upper[b] != b; }
 
-uint8_t UpperCp1251(uint8_t b) { return Case.Upper[b]; }
+uint8_t UpperCp1251(uint8_t b) { return Case().Upper[b]; }
 
-bool IsLetterCp1251(uint8_t b) { return Case.Letter[b]; }
+bool IsLetterCp1251(uint8_t b) { return Case().Letter[b]; }
 
 uint8_t CyrillicLookAlike(uint8_t latin) {
     switch (latin) {
