@@ -15,27 +15,16 @@ size_t PaneCapacity();
 #ifdef _WIN32
 #include <windows.h>
 
+#include "vcl/SafeSave.h"
+
 // The folder the program started in, where its reference texts are; taken
 // once, before anything can move the current directory.
 std::wstring StartFolder();
 
-// Writes `text` (bytes as they are) to the file `fileName`. A new name gets
-// a new file beside it that takes the name only when the whole text is
-// written. An existing file is written in place, so it keeps its owner, its
-// rights, its other names and the link it is reached by, and the user's
-// right to write that file decides, whatever the folder allows; its old
-// text is kept aside meanwhile (in the user's temporary folder, else beside
-// it) and put back when writing fails. After any failure the old file is as
-// it was and no temporary file is left. Errors: EFCreateError naming the
-// file in full when it cannot be made or written (read-only, locked, not the
-// user's to write, a folder, a device or a pipe), EWriteError when writing
-// fails; where even putting the old text back fails, an EFileNameError that
-// names the copy holding it.
-void SaveTextToFile(const std::wstring& fileName, std::string_view text);
-
-// Whether a new file can be made in `folder`: tried by making one there and
-// deleting it again.
-bool FolderTakesNewFiles(const std::wstring& folder);
+// Tells the user, in one message, of each old text that a save killed
+// while writing left (in the user's temporary folder or in `startFolder`):
+// where it is and what to do with it. Deletes none.
+void TellOfOldTextsLeft(const std::wstring& startFolder = StartFolder());
 
 // The user's Documents folder, empty where the system names none.
 std::wstring DocumentsFolder();

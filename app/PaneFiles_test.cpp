@@ -417,6 +417,35 @@ TEST(SaveText, ANameThatIsAPipeOrADeviceIsNotWritten) {
     EXPECT_EQ(dir.Names(), (std::vector<std::wstring>{L"null.txt", L"pipe.txt"}));
 }
 
+// A link that leads to no file: refused, and the link stays a link (a new
+// file moved to its name would take its place, and the file it names would
+// never be written).
+TEST(SaveText, ALinkThatLeadsToNoFileIsRefusedAndStaysALink) {
+    UnixFolder dir;
+    ASSERT_TRUE(dir.Run("ln -s missing.txt link.txt"));
+    EXPECT_EQ(MessageOf<EFCreateError>([&] { SaveTextToFile(dir / "link.txt", kNew); }),
+              "Cannot create file " + Win1251Of(dir / "link.txt") + " (a link to a file that does not exist)");
+    EXPECT_EQ(dir.Stat("link.txt"), "777 0 1 symbolic link");
+    // (Listed by the system: Wine's listing shows no such link.)
+    EXPECT_TRUE(dir.Run("[ $(ls -A | wc -l) -eq 1 ]")) << "a file was left or made";
+}
+
+// The old texts a killed save left are found by their names: the file's
+// name, the mark, six characters; nothing else in the folder.
+TEST(SaveText, TheOldTextsAKilledSaveLeftAreFoundByTheirNames) {
+    UnixFolder dir;
+    ASSERT_TRUE(dir.Run("touch tel.txt.kvarnis-old-00A1B2 result.txt.kvarnis-old-FFFFFF tel.txt.kvarnis-old-0A1 "
+                        ".kvarnis-old-00A1B2 kv1A2B.tmp tel.txt && mkdir dir.kvarnis-old-000000"));
+    EXPECT_EQ(OldTextsLeftIn(dir.Path()),
+              (std::vector<std::wstring>{dir / "result.txt.kvarnis-old-FFFFFF", dir / "tel.txt.kvarnis-old-00A1B2"}));
+    // A save that ends leaves none.
+    UnixFolder temp;
+    OwnTempFolder useTemp(temp.Path());
+    ASSERT_TRUE(testproc::WriteFile(dir / "tel.txt", kOld));
+    SaveTextToFile(dir / "tel.txt", kNew);
+    EXPECT_TRUE(OldTextsLeftIn().empty());
+}
+
 // ------------------------------------------------ saving as another user
 
 // The rights cases need a user whom the file system's rights bind (root's

@@ -1,6 +1,7 @@
 // Kvarnis: the phone directory of one city.
 #include <windows.h>
 
+#include "PaneFiles.h"
 #include "Unit1.h"
 #include "vcl/FontSubst.h"
 #include "vcl/SystemLibrary.h"
@@ -17,6 +18,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         // The window first: the application's own (taskbar) window, which
         // the message loop shows, costs as much again to map under Wine.
         Form1->ShowForm();
+        // What a save killed while writing left: the user is told at once.
+        TellOfOldTextsLeft();
     } catch (...) {
         // Without its layout or its window the program cannot run: say why
         // and stop. Without a display no error box can say it either.

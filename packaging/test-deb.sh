@@ -12,8 +12,10 @@
 # brought up to date. `kvarnis FOLDER` searches the tel.txt of FOLDER and
 # takes the reference texts that FOLDER holds, while another window is open
 # and a prefix of an older font setup gets the current one; what is saved in
-# its run folder goes to the data folder. Two starts at once, three times,
-# each show their own directory and help.
+# its run folder goes to the data folder, also when its launcher was killed
+# (collected by the next start). A data folder the user made readable by
+# others is made private, with a word; the Wine prefix is private. Two
+# starts at once, three times, each show their own directory and help.
 # With the keeper's tool in the tree, its package too: lintian clean,
 # /usr/bin/kvarnis-tel with its man page and completion, and its check of the
 # bundled directory finds no error.
@@ -165,6 +167,8 @@ mv "$work/start.log" "$work/launcher.log"
 grep -q 'setting up Wine' "$work/launcher.log" || fail "the first start did not say it sets up Wine: $(cat "$work/launcher.log")"
 [ ! -e "$work/cwd/relative" ] || fail "the relative XDG_DATA_HOME was used"
 [ -f "$user_prefix/drive_c/windows/Fonts/wingding.ttf" ] || fail "the user's prefix lacks Wine's fonts"
+# A save's old text lies in the prefix's temporary folder meanwhile.
+[ "$(stat -c %a "$user_prefix")" = 700 ] || fail "the user's Wine prefix is $(stat -c %a "$user_prefix"), not 700"
 mydata=$HOME/Документы/Kvarnis
 [ "$(stat -c %a "$mydata" 2>/dev/null)" = 700 ] || fail "the data folder $mydata is not 700: $(ls -la "$HOME/Документы")"
 for f in tel.txt help.txt code.txt FIDO.txt; do
@@ -202,7 +206,12 @@ echo "my codes" >"$mydata/code.txt"
 echo "the help of an earlier version" >"$mydata/help.txt"
 echo "$(sha256sum <"$mydata/help.txt" | cut -d' ' -f1)  help.txt" >>"$root/usr/lib/kvarnis/bundled.sha256"
 bundled_help=$(iconv -f CP1251 -t UTF-8 "$bundled_dir/help.txt" | tr -d '\r')
+chmod 755 "$mydata"
 start_window "$kvarnis"
+# The folder the user made (readable by everyone) is made hers alone, with a word.
+[ "$(stat -c %a "$mydata")" = 700 ] || fail "the user's own data folder stays $(stat -c %a "$mydata")"
+grep -qF "kvarnis: $mydata is now readable by you alone (it was 755)" "$work/start.log" ||
+  fail "the start does not say it made $mydata private: $(cat "$work/start.log")"
 phone_search 55-00-0 "$(phone_hits "$work/my-tel.txt" 55-00-0)"
 help_is "$bundled_help" "the data folder's window"
 a_app=$app a_wid=$wid
@@ -254,6 +263,27 @@ cmp -s "$mydata/tel.txt" "$work/my-tel.txt" || fail "the user's tel.txt in the d
 [ "$(cat "$mydata/code.txt")" = "my codes" ] || fail "the user's code.txt in the data folder changed"
 cmp -s "$mydata/help.txt" "$bundled_dir/help.txt" || fail "the earlier version's help.txt was not brought up to date"
 cmp -s "$mydata/FIDO.txt" "$bundled_dir/FIDO.txt" || fail "the missing FIDO.txt was not put into the data folder"
+
+# A launcher killed (kill -9) while its program runs: the program holds the
+# run folder's lock until it ends, and the next start empties the folder
+# into the data folder, with the word of a normal end.
+start_window "$kvarnis" "$mine"
+run=$(echo "$XDG_RUNTIME_DIR"/kvarnis.*)
+[ -d "$run" ] || fail "no run folder of the start to be killed: $(ls -A "$XDG_RUNTIME_DIR")"
+echo "saved before the kill" >"$run/kept.txt"
+kill -9 "$app"
+sleep 0.5
+flock -n "$run" true && fail "the run folder of a program that still runs is not locked"
+focus_window
+click_at 632 44
+WINEPREFIX=$user_prefix wineserver -w
+[ "$(cat "$run/kept.txt" 2>/dev/null)" = "saved before the kill" ] || fail "the killed start's run folder lost what was saved"
+start_window "$kvarnis"
+grep -qF "what you saved is in $mydata: kept.txt" "$work/start.log" ||
+  fail "the next start does not say where the stranded file went: $(cat "$work/start.log")"
+[ "$(cat "$mydata/kept.txt" 2>/dev/null)" = "saved before the kill" ] || fail "the stranded file is not in $mydata"
+[ ! -e "$run" ] || fail "the stranded run folder is still there: $(ls -lA "$run")"
+close_window
 
 # Two starts at once, each with a folder of its own, three times (more in
 # stress-launcher.sh).

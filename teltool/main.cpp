@@ -41,9 +41,9 @@ int Fail(const std::string& text) {
 
 int UsageError(const std::string& text) { return Fail(text + "\n" + Usage); }
 
-// The runtime's text of a file error, with the file it was about.
-int FileError(const std::string& name, const EInOutError& e) {
-    return Fail(name + ": не удалось прочитать или записать файл: " + e.what());
+// A file not read or not written, and why.
+int FileError(const std::string& name, const Exception& e, bool writing = false) {
+    return Fail(name + ": " + FileErrorText(e, writing));
 }
 
 int Check(const std::vector<std::string>& files) {
@@ -54,7 +54,7 @@ int Check(const std::vector<std::string>& files) {
         std::string bytes;
         try {
             bytes = ReadWholeFile(name, size);
-        } catch (const EInOutError& e) {
+        } catch (const Exception& e) {
             status = std::max(status, FileError(name, e));
             continue;
         }
@@ -65,8 +65,11 @@ int Check(const std::vector<std::string>& files) {
     return status;
 }
 
-// The one place where the tool writes over a file.
-void WriteOut(const std::string& name, std::string_view bytes) { WriteFileInPlace(name, bytes); }
+// The one place where the tool writes a file; notThisFile: the input it was
+// made from, which it must not replace.
+void WriteOut(const std::string& name, std::string_view bytes, const std::string& notThisFile) {
+    WriteOutFile(name, bytes, notThisFile);
+}
 
 bool ParseEncoding(const std::string& v, TEncoding& e) {
     if (v == "utf-8" || v == "utf8") e = TEncoding::Utf8;
@@ -110,10 +113,10 @@ int Import(const std::vector<std::string>& args) {
     if (csv.empty()) return UsageError("не указан файл CSV");
     TImportOutput result;
     try {
-        kvdir::TReadFile in(csv);
-        result = ImportCsv(in, csv, options);
-        in.Close();
-    } catch (const EInOutError& e) {
+        const std::unique_ptr<kvdir::TByteSource> in = OpenInput(csv);
+        result = ImportCsv(*in, csv, options);
+        in->Close();
+    } catch (const Exception& e) {
         return FileError(csv, e);
     }
     WriteText(TStream::Err, result.Messages);
@@ -123,9 +126,9 @@ int Import(const std::vector<std::string>& args) {
         return 0;
     }
     try {
-        WriteOut(out, result.Directory);
-    } catch (const EInOutError& e) {
-        return FileError(out, e);
+        WriteOut(out, result.Directory, csv);
+    } catch (const Exception& e) {
+        return FileError(out, e, true);
     }
     return 0;
 }
@@ -145,7 +148,7 @@ int Fix(const std::vector<std::string>& args) {
     std::string bytes;
     try {
         bytes = ReadWholeFile(file, size);
-    } catch (const EInOutError& e) {
+    } catch (const Exception& e) {
         return FileError(file, e);
     }
     const TFixOutput fixed = FixBytes(file, out.empty() ? file : out, std::string_view(bytes.data(), size), keepYo);
@@ -154,10 +157,11 @@ int Fix(const std::vector<std::string>& args) {
         WriteBytes(TStream::Out, fixed.Directory);
         return fixed.Status;
     }
+    // Onto its input, fix mends it in place.
     try {
-        WriteOut(out, fixed.Directory);
-    } catch (const EInOutError& e) {
-        return FileError(out, e);
+        WriteOut(out, fixed.Directory, {});
+    } catch (const Exception& e) {
+        return FileError(out, e, true);
     }
     return fixed.Status;
 }
@@ -183,7 +187,7 @@ int Export(const std::vector<std::string>& args) {
     std::string bytes;
     try {
         bytes = ReadWholeFile(file, size);
-    } catch (const EInOutError& e) {
+    } catch (const Exception& e) {
         return FileError(file, e);
     }
     const TExportOutput out = ExportBytes(file, std::string_view(bytes.data(), size), sep);
@@ -199,12 +203,12 @@ bool IsTable(const std::string& name) {
     for (char c : name) lower += c >= 'A' && c <= 'Z' ? char(c + 32) : c;
     if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".csv") == 0) return true;
     try {
-        kvdir::TReadFile in(name);
+        const std::unique_ptr<kvdir::TByteSource> in = OpenInput(name);
         char mark[2];
         size_t got = 0, n;
-        while (got < 2 && (n = in.Read(mark + got, 2 - got)) > 0) got += n;
+        while (got < 2 && (n = in->Read(mark + got, 2 - got)) > 0) got += n;
         return got == 2 && ((mark[0] == '\xFF' && mark[1] == '\xFE') || (mark[0] == '\xFE' && mark[1] == '\xFF'));
-    } catch (const EInOutError&) {
+    } catch (const Exception&) {
         return false;  // the check says why it cannot be read
     }
 }
@@ -223,10 +227,12 @@ std::string FolderOf(const std::string& name) {
 
 bool Exists(const std::string& name) {
     try {
-        kvdir::TReadFile in(name);
+        OpenInput(name);
         return true;
     } catch (const EInOutError& e) {
         return e.ErrorCode != 2 && e.ErrorCode != 3;  // not found (file, path)
+    } catch (const Exception&) {
+        return true;  // there, but no file to read: writing says why
     }
 }
 
@@ -249,10 +255,10 @@ int ImportDropped(const std::string& csv) {
     const std::string target = FolderOf(csv) + "tel.txt";
     TImportOutput result;
     try {
-        kvdir::TReadFile in(csv);
-        result = ImportCsv(in, csv, {});
-        in.Close();
-    } catch (const EInOutError& e) {
+        const std::unique_ptr<kvdir::TByteSource> in = OpenInput(csv);
+        result = ImportCsv(*in, csv, {});
+        in->Close();
+    } catch (const Exception& e) {
         return FileError(csv, e);
     }
     WriteText(TStream::Out, result.Messages);
@@ -268,9 +274,9 @@ int ImportDropped(const std::string& csv) {
         }
     }
     try {
-        WriteOut(target, result.Directory);
-    } catch (const EInOutError& e) {
-        return FileError(target, e);
+        WriteOut(target, result.Directory, csv);
+    } catch (const Exception& e) {
+        return FileError(target, e, true);
     }
     std::string padded = result.Directory;
     padded.append(ReadSlack, '\0');

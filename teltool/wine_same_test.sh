@@ -20,8 +20,12 @@ printf 'number,kind,address,name\n23-45-67,К,"Мира 1,Иванов И.И.\n1
 printf 'number,kind,address,name\n23-45-67,\xca,\xcc\xe8\xf0\xe0 1,\xc8\xe2\xe0\xed\xee\xe2 \xc8.\xc8.\n' > win.csv
 runs=()
 for f in *.txt; do runs+=("check $f"); done
+mkfifo fifo
+mkdir folder
 runs+=("check справочник.txt tel.txt" "check missing.txt" "import good.csv" "import bad.csv"
-       "import --encoding cp1251 win.csv" "export tel.txt" "export --sep ; kind.txt")
+       "import --encoding cp1251 win.csv" "export tel.txt" "export --sep ; kind.txt"
+       "check fifo" "check folder" "check /dev/zero" "export fifo" "import fifo" "import folder"
+       "import --out folder good.csv" "import --out fifo good.csv" "import --out good.csv good.csv")
 fail=0
 for r in "${runs[@]}"; do
   read -r -a args <<<"$r"
@@ -50,6 +54,19 @@ wine "$exe" import --out link.txt good.csv 2>/dev/null </dev/null || true
 [ -L link.txt ] || { echo "FAIL: import --out made the link a plain file under Wine"; fail=1; }
 cmp -s real/tel.txt want.txt || { echo "FAIL: import --out did not reach the linked file under Wine"; fail=1; }
 [ -z "$(ls . real | grep -i '^kvt.*\.tmp$')" ] || { echo "FAIL: a temporary file was left"; fail=1; }
+# Written in place as the program saves: a second name sees the text, the
+# rights stay; a link that leads nowhere is refused and stays a link; no
+# copy is left beside or in the prefix's temporary folder.
+printf 'old\r\n' > two.txt && chmod 640 two.txt && ln two.txt second.txt
+wine "$exe" import --out two.txt good.csv 2>/dev/null </dev/null || true
+cmp -s two.txt want.txt && cmp -s second.txt want.txt && [ "$(stat -c '%a %h' two.txt)" = "640 2" ] ||
+  { echo "FAIL: import --out over a file with two names under Wine: $(stat -c '%a %h' two.txt)"; fail=1; }
+ln -s nowhere.txt dangling.txt
+b=0
+wine "$exe" import --out dangling.txt good.csv >/dev/null 2>w.err </dev/null || b=$?
+[ "$b" = 2 ] && grep -q 'dangling.txt: файл не записан: .*(a link to a file that does not exist)' w.err &&
+  [ -L dangling.txt ] && [ ! -e nowhere.txt ] || { echo "FAIL: a dangling link under Wine: exit $b, $(cat w.err)"; fail=1; }
+[ -z "$(ls -A | grep -i 'kvarnis-old\|^kv.*\.tmp$')" ] || { echo "FAIL: a copy was left: $(ls -A)"; fail=1; }
 # Another user's file that this user may not write, in a folder anyone may
 # write to: refused, whatever the folder allows, and left as it was. As
 # root, the import runs as nobody, in a Wine prefix and home of its own.
@@ -59,6 +76,9 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
   mkdir -m 777 shared nobody
   chown 65534:65534 nobody
   printf 'theirs\r\n' > shared/tel.txt && chmod 644 shared/tel.txt
+  # One of another user's files that nobody's group may write: written,
+  # still that user's.
+  printf 'theirs\r\n' > shared/group.txt && chown 65533:65534 shared/group.txt && chmod 664 shared/group.txt
   as_nobody() {
     setpriv --reuid=65534 --regid=65534 --clear-groups env -u DISPLAY HOME="$work/nobody" USER=nobody \
       WINEPREFIX="$work/nobody/prefix" "$@"
@@ -69,7 +89,12 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
   [ "$b" = 2 ] || { echo "FAIL: import --out over a file the user may not write: exit $b"; cat w.err; fail=1; }
   [ "$(cat shared/tel.txt)" = $'theirs\r' ] && [ "$(stat -c %u shared/tel.txt)" = 0 ] ||
     { echo "FAIL: another user's file was replaced under Wine: $(stat -c '%U %a' shared/tel.txt)"; fail=1; }
-  [ -z "$(ls shared | grep -i '^kvt.*\.tmp$')" ] || { echo "FAIL: a temporary file was left"; fail=1; }
+  b=0
+  as_nobody wine "$work/home/${exe##*/}" import --out shared/group.txt "$work/home/good.csv" >/dev/null 2>w.err </dev/null || b=$?
+  as_nobody wineserver -k 2>/dev/null || true
+  [ "$b" = 0 ] && cmp -s shared/group.txt want.txt && [ "$(stat -c '%u:%g %a' shared/group.txt)" = "65533:65534 664" ] ||
+    { echo "FAIL: another user's file this user may write, under Wine: exit $b, $(stat -c '%u:%g %a' shared/group.txt)"; cat w.err; fail=1; }
+  [ -z "$(ls shared | grep -i '^kvt.*\.tmp$\|kvarnis-old')" ] || { echo "FAIL: a temporary file was left"; fail=1; }
 else
   echo "wine_same: the case of another user's file needs root and setpriv: not run"
 fi
