@@ -383,8 +383,15 @@ std::string NoHeaderMessage(const std::vector<std::string_view>& rows, const cha
         missing += std::string(missing.empty() ? "" : " и ") +
                    "имени, фамилии или организации («ФИО», «Имя», «Фамилия», «Наименование», «Организация», "
                    "«Name», «Surname», «Company»)";
+    // A spreadsheet that saved in a character set without Russian letters
+    // wrote «?» for each of them.
+    const bool lost = shown.find("???") != std::string::npos;
     return "в первых " + std::to_string(rows.size()) + " строках нет заголовка: нет столбца " + missing +
-           " (файл прочитан в кодировке " + encoding + ")" + (shown.empty() ? "" : "; в строках:" + shown);
+           " (файл прочитан в кодировке " + encoding + ")" +
+           (lost ? "; вместо русских букв «?»: таблицу сохранили в кодировке без них, сохраните её в UTF-8 "
+                   "(LibreOffice: soffice --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76')"
+                 : "") +
+           (shown.empty() ? "" : "; в строках:" + shown);
 }
 
 // Two header cells for one part of a line: «» and «» named.
