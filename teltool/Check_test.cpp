@@ -60,7 +60,7 @@ const TCase Cases[] = {
     {"clean.txt", {}, 0},
     {"kind-early-org.txt", {{2, "kind-early"}}, 1},
     {"ctrl-z-last.txt", {}, 0},
-    {"latin-mix.txt", {{2, "latin-mix"}}, 1},
+    {"latin-mix.txt", {{2, "latin-mix"}, {4, "latin-mix"}, {5, "latin-mix"}, {6, "latin-mix"}}, 1},
     {"yo.txt", {{2, "yo"}}, 0},
     {"formula.txt", {{2, "formula"}, {3, "formula"}}, 0},
     {"unassigned.txt", {{2, "control"}}, 1},
@@ -102,7 +102,11 @@ TEST(Check, FindingsNameTheWordAndTheWay) {
     const struct {
         const char *file, *text;
     } cases[] = {
-        {"latin-mix.txt", "latin-mix.txt:2: latin-mix: слово «ИВAНОВ» в столбце 24 смешивает латинские и русские буквы"},
+        {"latin-mix.txt", "latin-mix.txt:2: latin-mix: латинская «A» в «ИВAНОВ» (столбец 24), похожая на русскую: "
+                          "запрос русскими буквами строку не найдёт; пишите русские буквы (kvarnis-tel fix их заменит)"},
+        {"latin-mix.txt", "latin-mix.txt:4: latin-mix: латинская «A» в «44A-108» (столбец 20)"},
+        {"latin-mix.txt", "latin-mix.txt:5: latin-mix: латинская «T» в «T.C.» (столбец 32)"},
+        {"latin-mix.txt", "latin-mix.txt:6: latin-mix: слово «ИВNНОВ» в столбце 24 смешивает латинские и русские буквы"},
         {"yo.txt", "yo.txt:2: yo: буква «Ё» в столбце 27: запрос, набранный с «Е», строку не найдёт"},
         {"formula.txt", "formula.txt:2: formula: текст «=HYPERLINK(1)» начинается с «=»"},
         {"formula.txt", "formula.txt:3: formula: текст «-5» начинается с «-»"},

@@ -3,6 +3,7 @@
 // search's own LineFacts, so that the check and the search cannot disagree.
 #include "Findings.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Directory.h"
@@ -175,29 +176,51 @@ void JudgeKind(std::string_view kept, uint64_t start, std::vector<TFinding>& out
             "напишите в столбце 10 " + write);
 }
 
-// Words (runs of letters) that mix Latin and Cyrillic letters: the first
-// named, with its column.
-void JudgeLatinMix(std::string_view kept, uint64_t start, std::vector<TFinding>& out) {
-    size_t count = 0, firstAt = 0, firstEnd = 0;
+// Latin letters a query typed in Russian never finds: those import and fix
+// write Cyrillic (a look-alike in a Cyrillic word, a house letter after a
+// digit, the initials after a Cyrillic surname), or else a word that mixes
+// Latin and Cyrillic letters. The first one named, with its column.
+void JudgeLatinMix(std::string_view kept, const TLineFacts& f, uint64_t start, std::vector<TFinding>& out) {
+    std::string mended(kept);
+    int n = MendLookAlikes(mended, 10);
+    if (kept[9] == KindSubscriber && f.NameStart) n += MendInitials(mended, size_t(f.NameStart - 1));
+    const auto isLetter = [&](size_t k) {
+        return Class.Of[uint8_t(mended[k])] & Latin || IsLetterCp1251(uint8_t(mended[k]));
+    };
+    // The blank-separated text around position at: «44A-108», «T.C.».
+    const auto word = [&](size_t at, size_t& a) {
+        a = kept.rfind(' ', at);
+        a = a == std::string_view::npos ? 0 : a + 1;
+        const size_t e = std::min(kept.find(' ', at), kept.size());
+        return kept.substr(a, e - a);
+    };
+    if (n) {
+        const size_t at = size_t(std::mismatch(kept.begin(), kept.end(), mended.begin()).first - kept.begin());
+        size_t a;
+        const std::string_view w = word(at, a);
+        Add(out, TKind::LatinMix, true, start,
+            "латинская «" + Shown(kept.substr(at, 1)) + "» в " + Quoted(w) + " (столбец " + Num(a + 1) +
+                "), похожая на русскую: запрос русскими буквами строку не найдёт" +
+                (n > 1 ? " (всего таких букв " + Num(uint64_t(n)) + ")" : std::string()) +
+                "; пишите русские буквы (kvarnis-tel fix их заменит)");
+        return;
+    }
     for (size_t i = 0; i < kept.size();) {
-        const auto isLetter = [&](size_t k) { return Class.Of[uint8_t(kept[k])] & Latin || IsLetterCp1251(uint8_t(kept[k])); };
         if (!isLetter(i)) {
             ++i;
             continue;
         }
         const size_t a = i;
         uint8_t seen = 0;
-        for (; i < kept.size() && isLetter(i); ++i)
-            seen |= Class.Of[uint8_t(kept[i])] & Latin ? 1 : 2;
-        if (seen == 3 && !count++) firstAt = a, firstEnd = i;
+        for (; i < kept.size() && isLetter(i); ++i) seen |= Class.Of[uint8_t(kept[i])] & Latin ? 1 : 2;
+        if (seen == 3) {
+            Add(out, TKind::LatinMix, true, start,
+                "слово " + Quoted(kept.substr(a, i - a)) + " в столбце " + Num(a + 1) +
+                    " смешивает латинские и русские буквы: запрос русскими буквами его не найдёт; пишите "
+                    "русские буквы");
+            return;
+        }
     }
-    if (!count) return;
-    std::string text = "слово " + Quoted(kept.substr(firstAt, firstEnd - firstAt)) + " в столбце " +
-                       Num(firstAt + 1) + " смешивает латинские и русские буквы";
-    if (count > 1) text += " (всего таких слов " + Num(count) + ")";
-    Add(out, TKind::LatinMix, true, start,
-        text + ": запрос русскими буквами его не найдёт; пишите русские буквы (kvarnis-tel fix "
-               "заменит похожие латинские)");
 }
 
 void JudgeYo(std::string_view kept, uint64_t start, std::vector<TFinding>& out) {
@@ -348,9 +371,9 @@ void JudgeLine(std::string_view kept, std::string_view whole, uint64_t start,
     if (utf8 || dos) return;
     JudgeKind(kept, start, out);
     if (any & Lower) JudgeLowerCase(kept, start, out);
-    if (any & Latin) JudgeLatinMix(kept, start, out);
     if (any & Yo) JudgeYo(kept, start, out);
     const TLineFacts f = kvsearch::LineFacts(kept.data(), int(kept.size()));
+    if (any & Latin) JudgeLatinMix(kept, f, start, out);
     JudgeKindEarly(kept, f, start, out);
     if (kept[9] == KindSubscriber) JudgeSubscriber(kept, f, start, out);
     JudgeFormula(kept, f, start, out);

@@ -37,9 +37,14 @@ fixtures = {
     "kind-early-org.txt": w(ORG + "\r\n" + "34-О6-78 О ШКОЛА 5 СОВЕТСКАЯ 10\r\n"),
     # A Ctrl-Z as the very last byte: nothing follows it, nothing is lost.
     "ctrl-z-last.txt": w(OK + "\r\n" + ORG + "\r\n") + b"\x1a",
-    # Latin A in a Cyrillic surname, a word of Latin letters alone (no fault).
+    # Latin A in a Cyrillic surname, a word of Latin letters alone (no
+    # fault), a Latin house letter, Latin initials after a Cyrillic surname, a
+    # Latin N (which looks like no Cyrillic letter) in a Cyrillic word.
     "latin-mix.txt": w(OK + "\r\n") + w("23-45-68 К ЛЕНИНА 5-13 ИВ") + b"A" + w("НОВ П.П.\r\n")
-    + w("34-56-79 О ") + b"IBM" + w(" СОВЕТСКАЯ 1\r\n"),
+    + w("34-56-79 О ") + b"IBM" + w(" СОВЕТСКАЯ 1\r\n")
+    + w("23-45-69 К РУССКАЯ 44") + b"A" + w("-108 ПЕТРОВ П.П.\r\n")
+    + w("23-45-70 К РУССКАЯ 5-1 ПЕТРОВА ") + b"T.C." + w("\r\n")
+    + w("23-45-71 К ЛЕНИНА 5-13 ИВ") + b"N" + w("НОВ П.П.\r\n"),
     "yo.txt": w(OK + "\r\n" + "23-45-68 К ЛЕНИНА 5-13 СЕМЁНОВ П.П.\r\n"),
     "formula.txt": w(OK + "\r\n" + "34-56-79 О =HYPERLINK(1)\r\n" + "23-45-68 К -5 ПЕТРОВ П.П.\r\n"),
     "unassigned.txt": w(OK + "\r\n") + w("23-45-68 К ЛЕНИНА") + b"\x98" + w("5-13 ПЕТРОВ П.П.\r\n"),
