@@ -10,6 +10,7 @@
 #include "Check.h"
 #include "Fix.h"
 #include "TestFiles.h"
+#include "TestText.h"
 #include "Text.h"
 
 namespace {
@@ -43,16 +44,7 @@ std::vector<std::string> Lines(const std::string& s) {
     return out;
 }
 
-std::string W(const std::string& utf8) {
-    std::string out;
-    for (size_t i = 0; i < utf8.size();) {
-        char32_t c = 0;
-        uint8_t b = 0;
-        EXPECT_TRUE(kvtel::NextUtf8(utf8, i, c) && kvtel::ToCp1251(c, b)) << utf8;
-        out += char(b);
-    }
-    return out;
-}
+using kvtel::testtext::W;
 
 TEST(Fix, EveryMechanicalFaultMended) {
     const std::string before = Fixture("fix-all.txt");

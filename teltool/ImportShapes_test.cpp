@@ -6,6 +6,7 @@
 
 #include "Import.h"
 #include "MemorySource.h"
+#include "TestText.h"
 #include "Text.h"
 
 namespace {
@@ -23,7 +24,7 @@ kvtel::TImportOutput Import(const std::string& csv, const TOptions& o = {}) {
     return kvtel::ImportCsv(in, "in.csv", {o.Encoding, {o.Kind, o.Digits, o.KeepYo}});
 }
 
-// UTF-8 to Windows-1251, to DOS 866, to UTF-16 (the test's texts are UTF-8).
+// UTF-8 to DOS 866 and to UTF-16 (the test's texts are UTF-8).
 template <class Put>
 std::string Encode(const std::string& utf8, Put put) {
     std::string out;
@@ -34,13 +35,7 @@ std::string Encode(const std::string& utf8, Put put) {
     }
     return out;
 }
-std::string W(const std::string& utf8) {
-    return Encode(utf8, [](std::string& out, char32_t c) {
-        uint8_t b = 0;
-        EXPECT_TRUE(kvtel::ToCp1251(c, b));
-        out += char(b);
-    });
-}
+using kvtel::testtext::W;
 std::string Dos(const std::string& utf8) {
     return Encode(utf8, [](std::string& out, char32_t c) {
         for (int b = 0; b < 256; ++b)

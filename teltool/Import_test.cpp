@@ -12,6 +12,7 @@
 #include "MemorySource.h"
 #include "Search.h"
 #include "TestFiles.h"
+#include "TestText.h"
 #include "Text.h"
 
 namespace {
@@ -27,17 +28,7 @@ kvtel::TImportOutput Import(const std::string& csv, kvtel::TEncoding e = kvtel::
 using kvtel::testfiles::ReadFile;
 using kvtel::testfiles::SourceDir;
 
-// UTF-8 to Windows-1251 (the test's texts are written in UTF-8).
-std::string W(const std::string& utf8) {
-    std::string out;
-    for (size_t i = 0; i < utf8.size();) {
-        char32_t c = 0;
-        uint8_t b = 0;
-        EXPECT_TRUE(kvtel::NextUtf8(utf8, i, c) && kvtel::ToCp1251(c, b)) << utf8;
-        out += char(b);
-    }
-    return out;
-}
+using kvtel::testtext::W;
 
 std::vector<int32_t> Find(const char* phone, const char* name, const char* address, const char* org) {
     std::vector<int32_t> hits;

@@ -11,6 +11,7 @@
 #include "MemorySource.h"
 #include "Search.h"
 #include "TestFiles.h"
+#include "TestText.h"
 #include "Text.h"
 
 namespace {
@@ -19,16 +20,7 @@ using testing::HasSubstr;
 using kvtel::testfiles::ReadFile;
 using kvtel::testfiles::SourceDir;
 
-std::string W(const std::string& utf8) {
-    std::string out;
-    for (size_t i = 0; i < utf8.size();) {
-        char32_t c = 0;
-        uint8_t b = 0;
-        EXPECT_TRUE(kvtel::NextUtf8(utf8, i, c) && kvtel::ToCp1251(c, b)) << utf8;
-        out += char(b);
-    }
-    return out;
-}
+using kvtel::testtext::W;
 
 size_t Hits(const char* phone, const char* name, const char* address, const char* org) {
     std::vector<int32_t> hits;

@@ -46,16 +46,35 @@ int FileError(const std::string& name, const Exception& e, bool writing = false)
     return Fail(name + ": " + FileErrorText(e, writing));
 }
 
+// The one place where the tool writes a file; notThisFile: the input it was
+// made from, which it must not replace. 0, or the status of the error.
+int WriteOut(const std::string& name, std::string_view bytes, const std::string& notThisFile) {
+    try {
+        WriteOutFile(name, bytes, notThisFile);
+    } catch (const Exception& e) {
+        return FileError(name, e, true);
+    }
+    return 0;
+}
+
+// A directory read whole for a command: 0, or the status of the error.
+int ReadDirectory(const std::string& name, std::string& bytes, size_t& size) {
+    try {
+        bytes = ReadWholeFile(name, size);
+    } catch (const Exception& e) {
+        return FileError(name, e);
+    }
+    return 0;
+}
+
 int Check(const std::vector<std::string>& files) {
     if (files.empty()) return UsageError("не указан файл");
     int status = 0;
     for (const std::string& name : files) {
         size_t size = 0;
         std::string bytes;
-        try {
-            bytes = ReadWholeFile(name, size);
-        } catch (const Exception& e) {
-            status = std::max(status, FileError(name, e));
+        if (const int failed = ReadDirectory(name, bytes, size)) {
+            status = std::max(status, failed);
             continue;
         }
         const TCheckOutput out = CheckBytes(name, std::string_view(bytes.data(), size));
@@ -63,12 +82,6 @@ int Check(const std::vector<std::string>& files) {
         status = std::max(status, out.Status);
     }
     return status;
-}
-
-// The one place where the tool writes a file; notThisFile: the input it was
-// made from, which it must not replace.
-void WriteOut(const std::string& name, std::string_view bytes, const std::string& notThisFile) {
-    WriteOutFile(name, bytes, notThisFile);
 }
 
 bool ParseEncoding(const std::string& v, TEncoding& e) {
@@ -125,12 +138,7 @@ int Import(const std::vector<std::string>& args) {
         WriteBytes(TStream::Out, result.Directory);
         return 0;
     }
-    try {
-        WriteOut(out, result.Directory, csv);
-    } catch (const Exception& e) {
-        return FileError(out, e, true);
-    }
-    return 0;
+    return WriteOut(out, result.Directory, csv);
 }
 
 int Fix(const std::vector<std::string>& args) {
@@ -146,11 +154,7 @@ int Fix(const std::vector<std::string>& args) {
     if (file.empty()) return UsageError("не указан файл");
     size_t size = 0;
     std::string bytes;
-    try {
-        bytes = ReadWholeFile(file, size);
-    } catch (const Exception& e) {
-        return FileError(file, e);
-    }
+    if (const int status = ReadDirectory(file, bytes, size)) return status;
     const TFixOutput fixed = FixBytes(file, out.empty() ? file : out, std::string_view(bytes.data(), size), keepYo);
     WriteText(TStream::Err, fixed.Messages);
     if (out.empty()) {
@@ -158,11 +162,7 @@ int Fix(const std::vector<std::string>& args) {
         return fixed.Status;
     }
     // Onto its input, fix mends it in place.
-    try {
-        WriteOut(out, fixed.Directory, {});
-    } catch (const Exception& e) {
-        return FileError(out, e, true);
-    }
+    if (const int status = WriteOut(out, fixed.Directory, {})) return status;
     return fixed.Status;
 }
 
@@ -185,11 +185,7 @@ int Export(const std::vector<std::string>& args) {
     if (file.empty()) return UsageError("не указан файл");
     size_t size = 0;
     std::string bytes;
-    try {
-        bytes = ReadWholeFile(file, size);
-    } catch (const Exception& e) {
-        return FileError(file, e);
-    }
+    if (const int status = ReadDirectory(file, bytes, size)) return status;
     const TExportOutput out = ExportBytes(file, std::string_view(bytes.data(), size), sep);
     WriteText(TStream::Out, out.Csv);
     WriteText(TStream::Err, out.Messages);
@@ -273,11 +269,7 @@ int ImportDropped(const std::string& csv) {
             return 1;
         }
     }
-    try {
-        WriteOut(target, result.Directory, csv);
-    } catch (const Exception& e) {
-        return FileError(target, e, true);
-    }
+    if (const int status = WriteOut(target, result.Directory, csv)) return status;
     std::string padded = result.Directory;
     padded.append(ReadSlack, '\0');
     const TCheckOutput check = CheckBytes(target, std::string_view(padded.data(), result.Directory.size()));
