@@ -22,7 +22,9 @@ std::string Padded(std::string_view s) {
 // The directory import makes of a CSV; empty when it refuses it.
 std::string Imported(const std::string& csv) {
     kvtel::TMemorySource in(csv);
-    return kvtel::ImportCsv(in, "f", kvtel::TEncoding::Utf8).Directory;
+    kvtel::TImportOptions options;
+    options.Line.KeepYo = true;  // the directory's «Ё» comes back as it was
+    return kvtel::ImportCsv(in, "f", options).Directory;
 }
 
 }  // namespace

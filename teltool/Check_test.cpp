@@ -58,6 +58,13 @@ const TCase Cases[] = {
     {"duplicate.txt", {{3, "duplicate"}}, 0},
     {"line-ends.txt", {{4, "kind"}}, 1},
     {"clean.txt", {}, 0},
+    {"kind-early-org.txt", {{2, "kind-early"}}, 1},
+    {"ctrl-z-last.txt", {}, 0},
+    {"latin-mix.txt", {{2, "latin-mix"}, {4, "latin-mix"}, {5, "latin-mix"}, {6, "latin-mix"}}, 1},
+    {"yo.txt", {{2, "yo"}}, 0},
+    {"formula.txt", {{2, "formula"}, {3, "formula"}}, 0},
+    {"unassigned.txt", {{2, "control"}}, 1},
+    {"number-nine.txt", {{2, "kind"}}, 1},
 };
 
 TEST(Check, EachKindOnItsLine) {
@@ -87,6 +94,29 @@ TEST(Check, KindFindingSaysWhatColumnTenHolds) {
     EXPECT_THAT(out, testing::HasSubstr("kind.txt:2: kind: в столбце 10 строчная буква"));
     EXPECT_THAT(out, testing::HasSubstr("kind.txt:3: kind: в столбце 10 латинская «O»"));
     EXPECT_THAT(out, testing::HasSubstr("kind.txt:4: kind: в столбце 10 «Ж» вместо буквы вида"));
+}
+
+// What the findings of letters and numbers name: the word and its column,
+// the number's length and the way to write it.
+TEST(Check, FindingsNameTheWordAndTheWay) {
+    const struct {
+        const char *file, *text;
+    } cases[] = {
+        {"latin-mix.txt", "latin-mix.txt:2: latin-mix: латинская «A» в «ИВAНОВ» (столбец 24), похожая на русскую: "
+                          "запрос русскими буквами строку не найдёт; пишите русские буквы (kvarnis-tel fix их заменит)"},
+        {"latin-mix.txt", "latin-mix.txt:4: latin-mix: латинская «A» в «44A-108» (столбец 20)"},
+        {"latin-mix.txt", "latin-mix.txt:5: latin-mix: латинская «T» в «T.C.» (столбец 32)"},
+        {"latin-mix.txt", "latin-mix.txt:6: latin-mix: слово «ИВNНОВ» в столбце 24 смешивает латинские и русские буквы"},
+        {"yo.txt", "yo.txt:2: yo: буква «Ё» в столбце 27: запрос, набранный с «Е», строку не найдёт"},
+        {"formula.txt", "formula.txt:2: formula: текст «=HYPERLINK(1)» начинается с «=»"},
+        {"formula.txt", "formula.txt:3: formula: текст «-5» начинается с «-»"},
+        {"unassigned.txt", "unassigned.txt:2: control: байт 0x98 (в Windows-1251 это не символ"},
+        {"number-nine.txt", "number-nine.txt:2: kind: номер «234-56-78» длиной 9 символов, и буква вида попала в "
+                            "столбец 11: поиск абонентов и организаций строку не находит; в столбцах 1–8 помещается 8: "
+                            "пишите «234-5678» или «2345678»"},
+        {"kind-early-org.txt", "kind-early-org.txt:2: kind-early: буква вида «О» есть уже в столбце 4: поиск организаций"},
+    };
+    for (const auto& c : cases) EXPECT_THAT(CheckBytes(c.file, Fixture(c.file)).Text, testing::HasSubstr(c.text));
 }
 
 TEST(Check, BundledAndFullSizeDirectoriesHaveNoError) {

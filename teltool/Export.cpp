@@ -22,8 +22,10 @@ std::string_view Trim(std::string_view s) {
     return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
+// A text that a spreadsheet would run as a formula gets a leading «'»
+// (shown as text, the mark visible); import takes it off again.
 void Cell(std::string& csv, std::string_view cp1251, char sep) {
-    const std::string text = Cp1251ToUtf8(cp1251);
+    const std::string text = (LooksFormula(cp1251) ? "'" : "") + Cp1251ToUtf8(cp1251);
     if (text.find_first_of(std::string("\"\r\n") + sep) == std::string::npos) {
         csv += text;
         return;
@@ -59,6 +61,11 @@ public:
         for (TFinding& f : breaks) Left.push_back(std::move(f));
         if (line.Slot == 0) {
             JudgeShort(w, line.Start, Left);
+            return;
+        }
+        if (const size_t at = w.find('\x98'); at != std::string_view::npos) {
+            Leave(line.Start, TKind::Control, "в столбце " + std::to_string(at + 1) + " байт 0x98, которому в "
+                                              "Windows-1251 нет символа: строка не выгружена");
             return;
         }
         const std::string_view number = Trim(w.substr(0, 9));

@@ -3,6 +3,7 @@
 // search's own LineFacts, so that the check and the search cannot disagree.
 #include "Findings.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Directory.h"
@@ -15,19 +16,27 @@ namespace {
 
 using kvsearch::TLineFacts;
 
+// Windows-1251 leaves 0x98 unassigned: a spreadsheet shows no character for
+// it and export could not carry it.
+constexpr uint8_t Unassigned = 0x98;
+
 // What a byte is to the judge: one table for the passes over every line.
 enum : uint8_t {
     Control = 1,   // a control character (an LF is lf-break's)
     Lower = 2,     // a lower-case letter of Windows-1251
     DosLetter = 4, // a letter of DOS Cyrillic
     WinLetter = 8, // a Cyrillic letter of Windows-1251
+    Latin = 16,    // a Latin letter
+    Yo = 32,       // «Ё»
 };
 struct TByteClass {
     uint8_t Of[256];
     TByteClass() {
         for (int i = 0; i < 256; ++i) {
             const auto b = uint8_t(i);
-            Of[i] = uint8_t(((b < 0x20 && b != '\n') || b == 0x7F ? Control : 0) |
+            Of[i] = uint8_t(((b < 0x20 && b != '\n') || b == 0x7F || b == Unassigned ? Control : 0) |
+                            ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ? Latin : 0) |
+                            (b == 0xA8 ? Yo : 0) |
                             (IsLowerCp1251(b) ? Lower : 0) |
                             ((b >= 0x80 && b <= 0xAF) || (b >= 0xE0 && b <= 0xF1) ? DosLetter : 0) |
                             (b >= 0xC0 || b == 0xA8 || b == 0xB8 ? WinLetter : 0));
@@ -50,7 +59,8 @@ void Add(std::vector<TFinding>& out, TKind kind, bool error, uint64_t at, std::s
     out.push_back({kind, error, at, std::move(text)});
 }
 
-// Valid UTF-8 throughout, with Cyrillic letters or a byte-order mark in it.
+}  // namespace
+
 bool LooksUtf8(std::string_view s) {
     bool cyrillic = false;
     for (size_t i = 0; i < s.size();) {
@@ -65,9 +75,8 @@ bool LooksUtf8(std::string_view s) {
     return cyrillic;
 }
 
-// More of the line's letters form words in DOS Cyrillic than in Windows-1251:
-// runs of at least four bytes that are letters in 866 (0x80-0xAF, 0xE0-0xF1)
-// against runs of two that are letters in 1251.
+// Runs of at least four bytes that are letters in 866 (0x80-0xAF,
+// 0xE0-0xF1) against runs of two that are letters in 1251.
 bool LooksCp866(std::string_view s) {
     size_t dos = 0, win = 0, dosRun = 0, winRun = 0;
     for (size_t i = 0; i <= s.size(); ++i) {
@@ -88,6 +97,12 @@ bool LooksCp866(std::string_view s) {
     return dos > 0 && dos > win;
 }
 
+bool LooksFormula(std::string_view s) {
+    return !s.empty() && std::string_view("=+-@'\t\r").find(s[0]) != std::string_view::npos;
+}
+
+namespace {
+
 void JudgeCut(std::string_view kept, std::string_view whole, uint64_t start,
               std::vector<TFinding>& out) {
     if (whole.size() <= size_t(MaxDirLineLength)) return;
@@ -106,18 +121,21 @@ void JudgeCut(std::string_view kept, std::string_view whole, uint64_t start,
 }
 
 std::string ControlName(uint8_t b) {
-    if (b == 0) return "NUL (0x00)";
-    if (b == '\t') return "табуляция (0x09)";
-    return Hex(b);
+    if (b == 0) return "управляющий символ NUL (0x00)";
+    if (b == '\t') return "управляющий символ табуляция (0x09)";
+    if (b == Unassigned) return "байт 0x98 (в Windows-1251 это не символ, выгрузка его не перенесёт)";
+    return "управляющий символ " + Hex(b);
 }
 
-void JudgeControl(std::string_view kept, uint64_t start, std::vector<TFinding>& out) {
+// unassigned: 0x98 counts (not in a line of another encoding, where it is
+// part of a letter).
+void JudgeControl(std::string_view kept, bool unassigned, uint64_t start, std::vector<TFinding>& out) {
     size_t first = kept.size(), count = 0;
     for (size_t i = 0; i < kept.size(); ++i)
-        if (Class.Of[uint8_t(kept[i])] & Control && !count++) first = i;
+        if (Class.Of[uint8_t(kept[i])] & Control && (unassigned || uint8_t(kept[i]) != Unassigned) && !count++)
+            first = i;
     if (!count) return;
-    std::string text = "управляющий символ " + ControlName(uint8_t(kept[first])) + " в столбце " +
-                       Num(first + 1);
+    std::string text = ControlName(uint8_t(kept[first])) + " в столбце " + Num(first + 1);
     if (count > 1) text += " (всего таких " + Num(count) + ")";
     Add(out, TKind::Control, true, start,
         text + ": в окне его не видно, и запрос его не наберёт; замените пробелом или уберите");
@@ -137,11 +155,101 @@ void JudgeKind(std::string_view kept, uint64_t start, std::vector<TFinding>& out
         write = k == 'k' || k == '\xEA' ? "прописную русскую «К»" : "прописную русскую «О»";
     } else if (k == ' ') {
         what = "пробел, а не буква вида";
+        const std::string_view number = kept.substr(0, 9);
+        if (number.find(' ') == std::string_view::npos && kept.size() > 10 &&
+            (kept[10] == KindSubscriber || kept[10] == KindOrganization)) {
+            std::string digits;
+            for (char c : number)
+                if (c >= '0' && c <= '9') digits += c;
+            const std::string way = digits.size() == 7 ? "«" + digits.substr(0, 3) + "-" + digits.substr(3) + "» или «" + digits + "»"
+                                    : digits.size() <= 8 ? "«" + digits + "»" : std::string("номер без кода города");
+            Add(out, TKind::Kind, true, start,
+                "номер " + Quoted(number) + " длиной 9 символов, и буква вида попала в столбец 11: "
+                "поиск абонентов и организаций строку не находит; в столбцах 1–8 помещается 8: пишите " +
+                    way + ", в столбце 9 пробел, в столбце 10 буква вида");
+            return;
+        }
     }
     Add(out, TKind::Kind, true, start,
         "в столбце 10 " + what +
             ": поиск абонентов и организаций строку не находит, только поиск по телефону; "
             "напишите в столбце 10 " + write);
+}
+
+// Latin letters a query typed in Russian never finds: those import and fix
+// write Cyrillic (a look-alike in a Cyrillic word, a house letter after a
+// digit, the initials after a Cyrillic surname), or else a word that mixes
+// Latin and Cyrillic letters. The first one named, with its column.
+void JudgeLatinMix(std::string_view kept, const TLineFacts& f, uint64_t start, std::vector<TFinding>& out) {
+    std::string mended(kept);
+    int n = MendLookAlikes(mended, 10);
+    if (kept[9] == KindSubscriber && f.NameStart) n += MendInitials(mended, size_t(f.NameStart - 1));
+    const auto isLetter = [&](size_t k) {
+        return Class.Of[uint8_t(mended[k])] & Latin || IsLetterCp1251(uint8_t(mended[k]));
+    };
+    // The blank-separated text around position at: «44A-108», «T.C.».
+    const auto word = [&](size_t at, size_t& a) {
+        a = kept.rfind(' ', at);
+        a = a == std::string_view::npos ? 0 : a + 1;
+        const size_t e = std::min(kept.find(' ', at), kept.size());
+        return kept.substr(a, e - a);
+    };
+    if (n) {
+        const size_t at = size_t(std::mismatch(kept.begin(), kept.end(), mended.begin()).first - kept.begin());
+        size_t a;
+        const std::string_view w = word(at, a);
+        Add(out, TKind::LatinMix, true, start,
+            "латинская «" + Shown(kept.substr(at, 1)) + "» в " + Quoted(w) + " (столбец " + Num(a + 1) +
+                "), похожая на русскую: запрос русскими буквами строку не найдёт" +
+                (n > 1 ? " (всего таких букв " + Num(uint64_t(n)) + ")" : std::string()) +
+                "; пишите русские буквы (kvarnis-tel fix их заменит)");
+        return;
+    }
+    for (size_t i = 0; i < kept.size();) {
+        if (!isLetter(i)) {
+            ++i;
+            continue;
+        }
+        const size_t a = i;
+        uint8_t seen = 0;
+        for (; i < kept.size() && isLetter(i); ++i) seen |= Class.Of[uint8_t(kept[i])] & Latin ? 1 : 2;
+        if (seen == 3) {
+            Add(out, TKind::LatinMix, true, start,
+                "слово " + Quoted(kept.substr(a, i - a)) + " в столбце " + Num(a + 1) +
+                    " смешивает латинские и русские буквы: запрос русскими буквами его не найдёт; пишите "
+                    "русские буквы");
+            return;
+        }
+    }
+}
+
+void JudgeYo(std::string_view kept, uint64_t start, std::vector<TFinding>& out) {
+    const size_t at = kept.find('\xA8');
+    if (at == std::string_view::npos) return;  // past the table's 130 characters
+    Add(out, TKind::Yo, false, start,
+        "буква «Ё» в столбце " + Num(at + 1) + ": запрос, набранный с «Е», строку не найдёт; "
+        "в справочнике принято «Е»");
+}
+
+// A text that a spreadsheet would run as a formula (export marks it).
+void JudgeFormula(std::string_view kept, const TLineFacts& f, uint64_t start,
+                  std::vector<TFinding>& out) {
+    const auto trimmed = [](std::string_view s) {
+        const size_t a = s.find_first_not_of(' ');
+        return a == std::string_view::npos ? std::string_view() : s.substr(a, s.find_last_not_of(' ') - a + 1);
+    };
+    std::string_view texts[2] = {trimmed(kept.substr(10)), {}};
+    if (kept[9] == KindSubscriber && f.NameStart > 10) {
+        texts[0] = trimmed(kept.substr(10, f.NameStart - 10));
+        texts[1] = trimmed(kept.substr(f.NameStart));
+    }
+    for (std::string_view t : texts)
+        if (LooksFormula(t)) {
+            Add(out, TKind::Formula, false, start,
+                "текст " + Quoted(t.substr(0, 20)) + " начинается с «" + Shown(t.substr(0, 1)) +
+                    "»: таблица приняла бы его за формулу; выгрузка пишет перед ним «'»");
+            return;
+        }
 }
 
 void JudgeKindEarly(std::string_view kept, const TLineFacts& f, uint64_t start,
@@ -216,7 +324,7 @@ const char* KindCode(TKind kind) {
     static const char* const codes[KindCount] = {
         "utf8", "cp866", "lf-break", "short", "cut", "kind", "kind-early", "no-name",
         "trailing-blank", "number-area", "lower-case", "ctrl-z", "control", "over-table",
-        "name", "duplicate",
+        "name", "duplicate", "latin-mix", "yo", "formula",
     };
     return codes[int(kind)];
 }
@@ -243,7 +351,11 @@ bool IsInitials(std::string_view w) {
 
 void JudgeLine(std::string_view kept, std::string_view whole, uint64_t start,
                std::vector<TFinding>& out) {
-    const bool utf8 = LooksUtf8(whole), dos = !utf8 && LooksCp866(whole);
+    // What kinds of byte the line holds, in one pass: most lines need no
+    // closer look (a directory in upper case holds no letter of DOS 866).
+    uint8_t any = 0;
+    for (char ch : whole) any |= Class.Of[uint8_t(ch)];
+    const bool utf8 = LooksUtf8(whole), dos = !utf8 && any & DosLetter && LooksCp866(whole);
     if (utf8)
         Add(out, TKind::Utf8, true, start,
             "строка в кодировке UTF-8: программа читает её как Windows-1251 (" +
@@ -255,13 +367,16 @@ void JudgeLine(std::string_view kept, std::string_view whole, uint64_t start,
                 "»; программа читает Windows-1251 и не найдёт её по русскому тексту; сохраните "
                 "файл в кодировке Windows-1251");
     JudgeCut(kept, whole, start, out);
-    JudgeControl(kept, start, out);
+    if (any & Control) JudgeControl(kept, !utf8 && !dos, start, out);
     if (utf8 || dos) return;
     JudgeKind(kept, start, out);
-    JudgeLowerCase(kept, start, out);
+    if (any & Lower) JudgeLowerCase(kept, start, out);
+    if (any & Yo) JudgeYo(kept, start, out);
     const TLineFacts f = kvsearch::LineFacts(kept.data(), int(kept.size()));
+    if (any & Latin) JudgeLatinMix(kept, f, start, out);
     JudgeKindEarly(kept, f, start, out);
     if (kept[9] == KindSubscriber) JudgeSubscriber(kept, f, start, out);
+    JudgeFormula(kept, f, start, out);
 }
 
 void JudgeBreaks(std::string_view whole, uint64_t start, std::vector<TFinding>& out) {

@@ -11,9 +11,9 @@ namespace kvtel {
 
 enum class TKind {
     Utf8, Cp866, LfBreak, Short, Cut, Kind, KindEarly, NoName, TrailingBlank,
-    NumberArea, LowerCase, CtrlZ, Control, OverTable, Name, Duplicate,
+    NumberArea, LowerCase, CtrlZ, Control, OverTable, Name, Duplicate, LatinMix, Yo, Formula,
 };
-inline constexpr int KindCount = 16;
+inline constexpr int KindCount = 19;
 
 // The code a finding is printed with (Latin, for scripts).
 const char* KindCode(TKind kind);
@@ -38,6 +38,16 @@ void JudgeBreaks(std::string_view whole, uint64_t start, std::vector<TFinding>& 
 
 // A dropped line (10 characters or fewer): a finding unless it is blank.
 void JudgeShort(std::string_view whole, uint64_t start, std::vector<TFinding>& out);
+
+// Valid UTF-8 throughout, with Cyrillic letters or a byte-order mark in it.
+bool LooksUtf8(std::string_view s);
+// More of the text's letters form words in DOS Cyrillic (866) than in
+// Windows-1251.
+bool LooksCp866(std::string_view s);
+
+// A text a spreadsheet would take for a formula: it begins with =, +, -, @,
+// ', a tab or a CR.
+bool LooksFormula(std::string_view s);
 
 // A line's text for a message: UTF-8, at most about max characters.
 std::string Shown(std::string_view cp1251, size_t max = 60);

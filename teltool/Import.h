@@ -6,6 +6,7 @@
 
 #include "CsvRead.h"
 #include "FileLayer.h"
+#include "LineWriter.h"
 
 namespace kvtel {
 
@@ -15,7 +16,12 @@ struct TImportOutput {
     int Status;             // 0, or 1 when a row had an error (nothing to write then)
 };
 
-TImportOutput ImportCsv(kvdir::TByteSource& in, std::string_view name, TEncoding encoding);
+struct TImportOptions {
+    TEncoding Encoding = TEncoding::Auto;
+    TLineOptions Line;
+};
+
+TImportOutput ImportCsv(kvdir::TByteSource& in, std::string_view name, const TImportOptions& options);
 
 struct TExportOutput {
     std::string Csv;       // UTF-8 with a byte-order mark

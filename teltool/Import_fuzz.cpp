@@ -11,10 +11,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    // The first byte picks the encoding.
-    const auto encoding = kvtel::TEncoding(data[0] % 3);
+    // The first byte picks the encoding and the options.
+    kvtel::TImportOptions options;
+    options.Encoding = kvtel::TEncoding(data[0] % 5);
+    options.Line.Kind = (data[0] >> 3) % 3 == 0 ? '\0' : (data[0] >> 3) % 3 == 1 ? '\xCA' : '\xCE';
+    options.Line.Digits = data[0] & 0x20;
+    options.Line.KeepYo = data[0] & 0x40;
     kvtel::TMemorySource in({reinterpret_cast<const char*>(data) + 1, size - 1});
-    const kvtel::TImportOutput out = kvtel::ImportCsv(in, "f", encoding);
+    const kvtel::TImportOutput out = kvtel::ImportCsv(in, "f", options);
     if (out.Status != 0) {
         if (!out.Directory.empty()) __builtin_trap();
         return 0;

@@ -12,31 +12,23 @@
 #include "MemorySource.h"
 #include "Search.h"
 #include "TestFiles.h"
+#include "TestText.h"
 #include "Text.h"
 
 namespace {
 
 using testing::HasSubstr;
 
-kvtel::TImportOutput Import(const std::string& csv, kvtel::TEncoding e = kvtel::TEncoding::Utf8) {
+kvtel::TImportOutput Import(const std::string& csv, kvtel::TEncoding e = kvtel::TEncoding::Auto,
+                            kvtel::TLineOptions line = {}) {
     kvtel::TMemorySource in(csv);
-    return kvtel::ImportCsv(in, "in.csv", e);
+    return kvtel::ImportCsv(in, "in.csv", {e, line});
 }
 
 using kvtel::testfiles::ReadFile;
 using kvtel::testfiles::SourceDir;
 
-// UTF-8 to Windows-1251 (the test's texts are written in UTF-8).
-std::string W(const std::string& utf8) {
-    std::string out;
-    for (size_t i = 0; i < utf8.size();) {
-        char32_t c = 0;
-        uint8_t b = 0;
-        EXPECT_TRUE(kvtel::NextUtf8(utf8, i, c) && kvtel::ToCp1251(c, b)) << utf8;
-        out += char(b);
-    }
-    return out;
-}
+using kvtel::testtext::W;
 
 std::vector<int32_t> Find(const char* phone, const char* name, const char* address, const char* org) {
     std::vector<int32_t> hits;
@@ -53,7 +45,7 @@ const TRow Rows[] = {
     {"23-45-67", "К", "ул. Ленина 5-12", "Иванов И.И.", "ИВАНОВ", "ЛЕНИНА", nullptr},
     {"23-45-68", "к", "Мира  7", "Петров   П. С.", "ПЕТРОВ", "МИРА", nullptr},
     {"23-45-69", "K", "Садовая 1", "Сидорова Анна Петровна", "СИДОРОВА", "САДОВАЯ", nullptr},
-    {"2-34-70", "k", "", "Ёлкин Ё.Ё.", "ЁЛКИН", nullptr, nullptr},
+    {"2-34-70", "k", "", "Ёлкин Ё.Ё.", "ЕЛКИН", nullptr, nullptr},
     {"23-45-71", "subscriber", "Лесная 3, кв. 4", "Кузнецов И.К.", "КУЗНЕЦОВ", "ЛЕСНАЯ", nullptr},
     {"23-45-72", "Абонент", "Гагарина 2", "Орлов О.О.", "ОРЛОВ", "ГАГАРИНА", nullptr},
     {"34-56-78", "О", "Советская 10", "Школа № 5", nullptr, nullptr, "ШКОЛА"},
@@ -133,7 +125,7 @@ TEST(Import, LinesHaveTheBundledShape) {
     EXPECT_EQ(first, W("23-45-67 К УЛ. ЛЕНИНА 5-12 ИВАНОВ И.И.\r"));
     EXPECT_EQ(second, W("23-45-68 К МИРА 7 ПЕТРОВ П.С.\r"));
     EXPECT_EQ(third, W("23-45-69 К САДОВАЯ 1 СИДОРОВА А.П.\r"));
-    EXPECT_EQ(fourth, W("2-34-70  К ЁЛКИН Ё.Ё.\r"));
+    EXPECT_EQ(fourth, W("2-34-70  К ЕЛКИН Е.Е.\r"));
     EXPECT_THAT(out.Directory, HasSubstr(W("34-56-79 О КИНОТЕАТР \"ЗАРЯ\"\r\n")));
     EXPECT_THAT(out.Directory, HasSubstr(W("34-56-84 О ПОЧТА КИРОВА 3\r\n")));
 }
@@ -154,13 +146,12 @@ TEST(Import, BadCsvGetsItsMessageAndNothingIsWritten) {
         {"number,kind,address,name\n1,К,\"Мира 5,Иванов И.И.\n", "in.csv:2: кавычка не закрыта"},
         {"number,kind,address,name\n1,К,Мира,Иванов \xFF.\n", "in.csv:2: столбец «name»: байты не в кодировке UTF-8"},
         {"", "in.csv:1: файл пуст"},
-        {"23-45-67,К,Мира 1,Иванов И.И.\n", "in.csv:1: нет заголовка с названиями столбцов"},
-        {"number,kind,name\n1,К,Иванов И.И.\n", "нет столбца address/адрес"},
+        {"23-45-67,К,Мира 1,Иванов И.И.\n", "in.csv:1: в первых 1 строках нет заголовка"},
         {"number,kind,address,name\n1,К,Мира,Иванов Ли\xE6\x9D\x8E\n", "in.csv:2: столбец «name»: символ «李» (U+674E) не входит в Windows-1251"},
         {tooMany, "in.csv:200002: строк больше 200000"},
         {"number,kind,address,name\n1,К,Мира,Иванов\n", "in.csv:2: столбец «name»: имя абонента"},
         {"number,kind,address,name\n1,К,Мира,Иванов Иван Иванович Младший\n", "здесь слов: 4"},
-        {"number,kind,address,name\n123-456-78,К,Мира,Иванов И.И.\n", "in.csv:2: столбец «number»: номер длиннее 8"},
+        {"number,kind,address,name\n123-456-78,К,Мира,Иванов И.И.\n", "in.csv:2: столбец «number»: номер «123-456-78» — 10 символов"},
         {"number,kind,address,name\n1,Ж,Мира,Иванов И.И.\n", "in.csv:2: столбец «kind»: неизвестный вид «Ж»"},
         {"number,kind,address,name\n1,К,Мира,\n", "in.csv:2: столбец «name»: имя пусто"},
         {"number,kind,address,name\n1,К," + std::string(120, 'A') + ",Иванов И.И.\n", "in.csv:2: столбец «address»: строка абонента длиннее 130"},
@@ -255,6 +246,46 @@ TEST(Export, ALineLeftOutIsNamedByTheLineItBeginsOn) {
     EXPECT_EQ(where, (std::vector<std::string>{"t.txt:1: kind", "t.txt:1: lf-break", "t.txt:2: lf-break",
                                                "t.txt:5: kind", "t.txt:5: lf-break", "t.txt:6: lf-break"}))
         << out.Messages;
+}
+
+// A text a spreadsheet would run as a formula goes out with a leading «'»
+// and comes back as it was.
+TEST(Export, FormulasAreWrittenAsTextAndComeBack) {
+    const std::string bytes = W("=1+1     О =HYPERLINK(\"X\")\r\n34-56-80 О @SUM\r\n34-56-81 О 'ЗАРЯ'\r\n"
+                                "34-56-82 О +7 ПОЧТА\r\n23-45-68 К -5 ПЕТРОВ П.П.\r\n23-45-69 К МИРА 1 -ПЕТРОВ П.П.\r\n");
+    const std::string padded = Padded(bytes);
+    const auto csv = kvtel::ExportBytes("t.txt", std::string_view(padded.data(), bytes.size()), ',');
+    ASSERT_EQ(csv.Status, 0) << csv.Messages;
+    EXPECT_EQ(csv.Csv, "\xEF\xBB\xBFnumber,kind,address,name\r\n"
+                       "'=1+1,О,,\"'=HYPERLINK(\"\"X\"\")\"\r\n"
+                       "34-56-80,О,,'@SUM\r\n"
+                       "34-56-81,О,,''ЗАРЯ'\r\n"
+                       "34-56-82,О,,'+7 ПОЧТА\r\n"
+                       "23-45-68,К,'-5,ПЕТРОВ П.П.\r\n"
+                       "23-45-69,К,МИРА 1,'-ПЕТРОВ П.П.\r\n");
+    const auto back = Import(csv.Csv);
+    ASSERT_EQ(back.Status, 0) << back.Messages;
+    EXPECT_EQ(back.Directory, bytes);
+}
+
+// A byte that Windows-1251 leaves unassigned has no character in a CSV: the
+// line is left out and named, not changed.
+TEST(Export, AnUnassignedByteLeavesItsLineOut) {
+    const std::string bytes = W("23-45-67 К ЛЕНИНА 5 ИВАНОВ И.И.\r\n23-45-68 К ЛЕНИНА") + "\x98" + W("5 ПЕТРОВ П.П.\r\n");
+    const std::string padded = Padded(bytes);
+    const auto out = kvtel::ExportBytes("t.txt", std::string_view(padded.data(), bytes.size()), ',');
+    EXPECT_EQ(out.Status, 1);
+    EXPECT_EQ(out.Csv, "\xEF\xBB\xBFnumber,kind,address,name\r\n23-45-67,К,ЛЕНИНА 5,ИВАНОВ И.И.\r\n");
+    EXPECT_THAT(out.Messages, HasSubstr("t.txt:2: control: в столбце 18 байт 0x98"));
+}
+
+// «Ё» comes back with --keep-yo; without it import writes «Е».
+TEST(Export, YoComesBackWithKeepYo) {
+    const std::string bytes = W("23-45-67 К ЁЛОЧНАЯ 5 СЕМЁНОВ П.П.\r\n");
+    const std::string padded = Padded(bytes);
+    const auto csv = kvtel::ExportBytes("t.txt", std::string_view(padded.data(), bytes.size()), ';');
+    EXPECT_EQ(Import(csv.Csv, kvtel::TEncoding::Auto, {0, false, true}).Directory, bytes);
+    EXPECT_EQ(Import(csv.Csv).Directory, W("23-45-67 К ЕЛОЧНАЯ 5 СЕМЕНОВ П.П.\r\n"));
 }
 
 }  // namespace

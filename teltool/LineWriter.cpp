@@ -98,12 +98,20 @@ bool Fail(TRowError& error, int column, std::string text) {
     return false;
 }
 
+TRowResult Refuse(TRowError& error, int column, std::string text) {
+    error = {column, std::move(text)};
+    return TRowResult::Error;
+}
+
 // The line's own check, as `check` would make it: none of its errors.
 bool PassesCheck(const std::string& line, TRowError& error) {
-    std::string padded = line;
+    // The judge reads past the line's end: a buffer kept from row to row.
+    static thread_local std::string padded;
+    padded.assign(line);
     padded.append(ReadSlack, '\0');
     const std::string_view s(padded.data(), line.size());
-    std::vector<TFinding> found;
+    static thread_local std::vector<TFinding> found;
+    found.clear();
     if (line.size() < size_t(MinDirLineLength)) return Fail(error, ColName, "строка из 10 символов или короче");
     JudgeLine(s.substr(0, std::min(s.size(), size_t(MaxDirLineLength))), s, 0, found);
     for (const TFinding& f : found)
@@ -111,38 +119,246 @@ bool PassesCheck(const std::string& line, TRowError& error) {
     return true;
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// s is digits and the separators of pattern, where pattern has 'd' for a
+// digit; the numbers it holds, in order.
+bool Shaped(std::string_view s, std::string_view pattern, int (&n)[3]) {
+    if (s.size() != pattern.size()) return false;
+    int k = -1;
+    bool inNumber = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (pattern[i] == 'd') {
+            if (!IsDigit(s[i])) return false;
+            if (!inNumber) n[++k] = 0;
+            n[k] = n[k] * 10 + (s[i] - '0');
+            inNumber = true;
+        } else {
+            if (s[i] != pattern[i]) return false;
+            inNumber = false;
+        }
+    }
+    return true;
+}
+
+// A number cell that a spreadsheet turned into a date or a number: the
+// cause, for the message; empty otherwise.
+std::string SpreadsheetMade(std::string_view s) {
+    const size_t time = s.find(' ');
+    const std::string_view date = time == std::string_view::npos ? s : s.substr(0, time);
+    int n[3] = {};
+    const auto day = [](int d, int m) { return d >= 1 && d <= 31 && m >= 1 && m <= 12; };
+    if (Shaped(date, "dddd-dd-dd", n) && day(n[2], n[1])) return "дату";
+    for (const char* p : {"dd.dd.dddd", "d.dd.dddd", "dd.d.dddd", "d.d.dddd", "dd.dd.dd", "d.dd.dd", "dd.d.dd", "d.d.dd"})
+        if (Shaped(date, p, n) && day(n[0], n[1])) return "дату";
+    // A number in exponent form: 2.34568E+06, 2,34568E+06, 2E6.
+    size_t i = 0;
+    if (i < s.size() && IsDigit(s[i])) {
+        while (i < s.size() && IsDigit(s[i])) ++i;
+        if (i < s.size() && (s[i] == '.' || s[i] == ',')) {
+            ++i;
+            while (i < s.size() && IsDigit(s[i])) ++i;
+        }
+        if (i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
+            ++i;
+            if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+            const size_t digits = i;
+            while (i < s.size() && IsDigit(s[i])) ++i;
+            if (i == s.size() && i > digits) return "число в экспоненциальной записи";
+        }
+    }
+    return {};
+}
+
+std::string Digits(std::string_view s) {
+    std::string d;
+    for (char c : s)
+        if (IsDigit(c)) d += c;
+    return d;
+}
+
+// A number too long for columns 1-8: its value and how to write it.
+std::string TooLong(const std::string& number) {
+    std::string text = "номер «" + Cp1251ToUtf8(number) + "» — " + std::to_string(number.size()) +
+                       " символов, а в столбцах 1–8 помещается 8";
+    const size_t paren = number.rfind(')');
+    if (paren != std::string::npos) {
+        const size_t a = number.find_first_not_of(' ', paren + 1);
+        const std::string rest = a == std::string::npos ? std::string() : number.substr(a);
+        if (!rest.empty() && rest.size() <= 8)
+            return text + ": уберите код города, пишите «" + Cp1251ToUtf8(rest) + "»";
+    }
+    const std::string d = Digits(number);
+    if (d.size() == 7)
+        return text + ": пишите «" + d.substr(0, 3) + "-" + d.substr(3) + "» или «" + d + "» (--digits оставит одни цифры)";
+    if (!d.empty() && d.size() <= 8) return text + ": пишите «" + d + "» (--digits оставит одни цифры)";
+    return text + ": цифр больше 8, уберите код города";
+}
+
+// The cell's words without blanks between them: a house «44 А», a flat.
+std::string Tight(const TWords& w) {
+    std::string s;
+    for (const std::string& x : w) s += x;
+    return s;
+}
+
+// The address from its parts, as the bundled directory writes it: the
+// street, a blank, the house with its building after a «К», «-» and the
+// flat: «СВЕТЛАНСКАЯ 5К2-12».
+bool Address(const TWords (&cell)[ColumnCount], std::string& address, TRowError& error) {
+    address = Join(cell[ColAddress]);
+    if (!address.empty()) return true;
+    std::string house = Tight(cell[ColHouse]);
+    if (!cell[ColBuilding].empty()) {
+        if (house.empty()) return Fail(error, ColBuilding, "корпус без дома");
+        house += KindSubscriber + Tight(cell[ColBuilding]);
+    }
+    if (!cell[ColFlat].empty()) {
+        if (house.empty()) return Fail(error, ColFlat, "квартира без дома");
+        house += '-' + Tight(cell[ColFlat]);
+    }
+    address = Join(cell[ColStreet]);
+    if (!house.empty()) address += (address.empty() ? "" : " ") + house;
+    return true;
+}
+
+// A subscriber's name from the surname, first name and patronymic: the
+// surname and the initials.
+bool NameFromParts(const TWords (&cell)[ColumnCount], std::string& name, TRowError& error) {
+    const TWords& surname = cell[ColSurname];
+    if (surname.size() != 1)
+        return Fail(error, ColSurname, surname.empty() ? "фамилия пуста" : "фамилия из нескольких слов: имя абонента — "
+                                                                          "фамилия и инициалы, два слова");
+    if (cell[ColFirstName].empty())
+        return Fail(error, ColSurname, "одна фамилия без имени: имя абонента — два слова, фамилия и инициалы "
+                                         "(«ИВАНОВ И.И.»)");
+    name = surname[0] + ' ';
+    for (int c : {ColFirstName, ColPatronymic}) {
+        if (cell[c].empty()) continue;
+        if (!IsLetterCp1251(uint8_t(cell[c][0][0]))) return Fail(error, c, "имя и отчество должны начинаться с буквы");
+        name += cell[c][0][0];
+        name += '.';
+    }
+    return true;
+}
+
+bool HasLetter(std::string_view utf8) {
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t c;
+        if (!NextUtf8(utf8, i, c)) continue;
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0x400 && c <= 0x4FF)) return true;
+    }
+    return false;
+}
+
+bool IsTotal(std::string_view utf8) {
+    for (std::string_view w : {"Итого", "ИТОГО", "итого", "Всего", "ВСЕГО", "всего", "Total", "TOTAL", "total"})
+        if (utf8.substr(0, w.size()) == w) return true;
+    return false;
+}
+
 }  // namespace
 
-bool WriteLine(const TCsvRow& row, bool nul, std::string& line, TLineKind& kind, TRowError& error) {
-    TWords cell[ColumnCount];
+TRowResult WriteLine(const TCsvRow& row, const TCsvTable& table, const TLineOptions& options, bool nul,
+                     TLineMade& made, TRowError& error) {
+    made.Line.clear();
+    made.Skipped.clear();
+    made.LookAlikes = made.Yo = 0;
+    // Kept from row to row: their room is made once.
+    static thread_local TWords cell[ColumnCount];
+    std::string_view raw[ColumnCount];
+    bool anything = false;
     for (int c = 0; c < ColumnCount; ++c) {
+        raw[c] = row.Cell[c];
+        // Export writes a mark before a text a spreadsheet would run.
+        if (!raw[c].empty() && raw[c][0] == '\'') raw[c].remove_prefix(1);
         std::string text;
-        if (!CellWords(row.Cell[c], nul, cell[c], text)) return Fail(error, c, text);
+        if (!CellWords(raw[c], nul, cell[c], text)) return Refuse(error, c, text);
+        anything |= !cell[c].empty();
     }
-    if (!KindOf(Join(cell[ColKind]), kind))
-        return Fail(error, ColKind, "неизвестный вид «" + Cp1251ToUtf8(Join(cell[ColKind])) +
-                                        "»: абонент — К, организация — О");
-    const std::string number = Join(cell[ColNumber]);
-    if (number.size() > 8) return Fail(error, ColNumber, "номер длиннее 8 символов");
+    const bool named = !cell[ColName].empty() || !cell[ColSurname].empty() || !cell[ColFirstName].empty() ||
+                       !cell[ColPatronymic].empty();
+    const bool organization = !cell[ColOrganization].empty();
+    if (!anything) return TRowResult::Skipped;  // a spreadsheet's empty row
+    if (!cell[ColNumber].empty() && HasLetter(raw[ColNumber]) && Digits(raw[ColNumber]).empty()) {
+        made.Skipped = "в столбце номера текст «" + Cp1251ToUtf8(Join(cell[ColNumber]).substr(0, 40)) + "»: не запись";
+        return TRowResult::Skipped;
+    }
+    if (cell[ColNumber].empty() && !named && !organization) {
+        made.Skipped = "нет ни номера, ни имени, ни организации: не запись";
+        return TRowResult::Skipped;
+    }
+    if (cell[ColNumber].empty()) {
+        // A total row: its count stands where a name would, or its word.
+        bool letters = false;
+        std::string_view first;
+        for (int c : {ColName, ColOrganization, ColSurname, ColFirstName, ColPatronymic}) {
+            letters |= HasLetter(raw[c]);
+            if (first.empty()) first = raw[c];
+        }
+        if (!letters || IsTotal(first)) {
+            made.Skipped = "нет номера, а вместо имени «" + Cp1251ToUtf8(std::string_view(Join(cell[ColName].empty() ? cell[ColOrganization] : cell[ColName])).substr(0, 40)) + "»: итог, не запись";
+            return TRowResult::Skipped;
+        }
+        return Refuse(error, ColNumber, "нет номера");
+    }
+    const std::string made1 = SpreadsheetMade(raw[ColNumber]);
+    if (!made1.empty())
+        return Refuse(error, ColNumber,
+                      "«" + std::string(raw[ColNumber]) + "»: таблица превратила номер в " + made1 +
+                          "; задайте столбцу номера текстовый формат, впишите номера заново и выгрузите снова");
+    std::string number = Join(cell[ColNumber]);
+    if (options.Digits) number = Digits(number);
+    if (number.size() > 8) return Refuse(error, ColNumber, TooLong(number));
+
+    TLineKind kind;
+    const std::string kindText = Join(cell[ColKind]);
+    if (!kindText.empty()) {
+        if (!KindOf(kindText, kind))
+            return Refuse(error, ColKind, "неизвестный вид «" + Cp1251ToUtf8(kindText) + "»: абонент — К, организация — О");
+    } else if (options.Kind) {
+        kind = options.Kind == KindSubscriber ? TLineKind::Subscriber : TLineKind::Organization;
+    } else if (named && organization) {
+        return Refuse(error, -1, "есть и имя, и организация, а столбца вида нет: добавьте столбец «Вид» "
+                                 "(К — абонент, О — организация) или укажите --kind К или --kind О");
+    } else if (named || organization) {
+        kind = named ? TLineKind::Subscriber : TLineKind::Organization;
+    } else {
+        return Refuse(error, table.Has(ColKind) ? ColKind : -1, "неизвестный вид «»: абонент — К, организация — О");
+    }
+    made.Kind = kind;
     const char letter = kind == TLineKind::Subscriber ? KindSubscriber : KindOrganization;
     if (number.find(letter) != std::string::npos)
-        return Fail(error, ColNumber, "в номере буква вида: поиск по виду не нашёл бы строку");
-    if (cell[ColName].empty()) return Fail(error, ColName, "имя пусто");
-    const std::string address = Join(cell[ColAddress]);
+        return Refuse(error, ColNumber, "в номере буква вида: поиск по виду не нашёл бы строку");
+    std::string address;
+    if (!Address(cell, address, error)) return TRowResult::Error;
+    std::string& line = made.Line;
     line = number + std::string(9 - number.size(), ' ') + letter + ' ';
     if (kind == TLineKind::Subscriber) {
         std::string name, text;
-        if (!SubscriberName(cell[ColName], name, text)) return Fail(error, ColName, text);
+        if (!cell[ColName].empty()) {
+            if (!SubscriberName(cell[ColName], name, text)) return Refuse(error, ColName, text);
+        } else if (!cell[ColSurname].empty() || !cell[ColFirstName].empty()) {
+            if (!NameFromParts(cell, name, error)) return TRowResult::Error;
+        } else {
+            return Refuse(error, table.Has(ColName) ? ColName : ColSurname, "имя пусто");
+        }
         line += address.empty() ? name : address + ' ' + name;
+        made.LookAlikes = MendLookAlikes(line, 10);
+        made.LookAlikes += MendInitials(line, line.size() - name.size() - 1);
         if (line.size() > size_t(MaxDirLineLength))
-            return Fail(error, address.empty() ? ColName : ColAddress,
-                        "строка абонента длиннее 130 символов (" + std::to_string(line.size()) +
-                            "): программа взяла бы имя из обрезанной строки");
+            return Refuse(error, address.empty() ? ColName : ColAddress,
+                          "строка абонента длиннее 130 символов (" + std::to_string(line.size()) +
+                              "): программа взяла бы имя из обрезанной строки");
     } else {
-        line += Join(cell[ColName]);
+        const TWords& text = cell[ColOrganization].empty() ? cell[ColName] : cell[ColOrganization];
+        if (text.empty()) return Refuse(error, table.Has(ColOrganization) ? ColOrganization : ColName, "имя пусто");
+        line += Join(text);
         if (!address.empty()) line += ' ' + address;
+        made.LookAlikes = MendLookAlikes(line, 10);
     }
-    return PassesCheck(line, error);
+    if (!options.KeepYo) made.Yo = MendYo(line, 10);
+    return PassesCheck(line, error) ? TRowResult::Line : TRowResult::Error;
 }
 
 }  // namespace kvtel

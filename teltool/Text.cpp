@@ -113,11 +113,118 @@ bool NextUtf8(std::string_view s, size_t& i, char32_t& c) {
     return true;
 }
 
-bool IsLowerCp1251(uint8_t b) { return UpperCp1251(b) != b; }
+namespace {
 
-uint8_t UpperCp1251(uint8_t b) { return uint8_t(Win1251Upper(char(b))); }
+// The program's case rules as tables: the tool asks them of every byte.
+struct TCaseTable {
+    uint8_t Upper[256];
+    bool Letter[256];
+    TCaseTable() {
+        for (int i = 0; i < 256; ++i) {
+            const char c = char(i);
+            Upper[i] = uint8_t(Win1251Upper(c));
+            // A letter has a case: it is the upper or the lower case of another.
+            Letter[i] = Win1251Upper(c) != c || Win1251Lower(c) != c;
+        }
+    }
+};
+// Made on first use: the judge's own tables are made from it while the
+// program starts.
+const TCaseTable& Case() {
+    static const TCaseTable table;
+    return table;
+}
 
-// A letter has a case: it is the upper or the lower case of another.
-bool IsLetterCp1251(uint8_t b) { return Win1251Upper(char(b)) != char(b) || Win1251Lower(char(b)) != char(b); }
+}  // namespace
+
+bool IsLowerCp1251(uint8_t b) { return Case().Upper[b] != b; }
+
+uint8_t UpperCp1251(uint8_t b) { return Case().Upper[b]; }
+
+bool IsLetterCp1251(uint8_t b) { return Case().Letter[b]; }
+
+uint8_t CyrillicLookAlike(uint8_t latin) {
+    switch (latin) {
+    case 'A': return 0xC0;
+    case 'B': return 0xC2;
+    case 'C': return 0xD1;
+    case 'E': return 0xC5;
+    case 'H': return 0xCD;
+    case 'K': return 0xCA;
+    case 'M': return 0xCC;
+    case 'O': return 0xCE;
+    case 'P': return 0xD0;
+    case 'T': return 0xD2;
+    case 'X': return 0xD5;
+    case 'Y': return 0xD3;
+    default: return 0;
+    }
+}
+
+namespace {
+
+bool IsLatin(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
+bool IsCyrillic(uint8_t b) { return b >= 0x80 && IsLetterCp1251(b); }
+bool IsLetter(uint8_t b) { return IsLatin(b) || IsCyrillic(b); }
+
+int MakeCyrillic(std::string& s, size_t a, size_t b) {
+    int n = 0;
+    for (size_t i = a; i < b; ++i)
+        if (const uint8_t c = CyrillicLookAlike(uint8_t(s[i]))) s[i] = char(c), ++n;
+    return n;
+}
+
+}  // namespace
+
+int MendLookAlikes(std::string& s, size_t from) {
+    // Most lines hold no Latin letter at all.
+    bool any = false;
+    for (size_t i = from; i < s.size() && !any; ++i) any = IsLatin(uint8_t(s[i]));
+    if (!any) return 0;
+    int n = 0;
+    for (size_t i = from; i < s.size();) {
+        if (!IsLetter(uint8_t(s[i]))) {
+            ++i;
+            continue;
+        }
+        const size_t a = i;
+        bool latin = false, cyrillic = false;
+        for (; i < s.size() && IsLetter(uint8_t(s[i])); ++i) {
+            latin |= IsLatin(uint8_t(s[i]));
+            cyrillic |= IsCyrillic(uint8_t(s[i]));
+        }
+        if (latin && cyrillic) n += MakeCyrillic(s, a, i);
+        else if (latin && i == a + 1 && a > 0 && s[a - 1] >= '0' && s[a - 1] <= '9' &&
+                 CyrillicLookAlike(uint8_t(s[a])))
+            n += MakeCyrillic(s, a, i);
+    }
+    return n;
+}
+
+int MendInitials(std::string& s, size_t nameStart) {
+    size_t end = s.size();
+    if (end > nameStart && s[end - 1] == ' ') --end;
+    const size_t blank = s.rfind(' ', end - 1);
+    if (blank == std::string::npos || blank <= nameStart) return 0;
+    // The surname: letters only, each of them Cyrillic.
+    for (size_t i = nameStart + 1; i < blank; ++i)
+        if (IsLatin(uint8_t(s[i]))) return 0;
+    bool cyrillic = false;
+    for (size_t i = nameStart + 1; i < blank; ++i) cyrillic |= IsCyrillic(uint8_t(s[i]));
+    if (!cyrillic) return 0;
+    // Initials: «X.» or «X.X.», each letter a look-alike.
+    const size_t len = end - blank - 1;
+    if (len != 2 && len != 4) return 0;
+    for (size_t i = blank + 1; i < end; i += 2)
+        if (!IsLetter(uint8_t(s[i])) || s[i + 1] != '.') return 0;
+    return MakeCyrillic(s, blank + 1, end);
+}
+
+int MendYo(std::string& s, size_t from) {
+    int n = 0;
+    for (size_t i = from; i < s.size(); ++i)
+        if (s[i] == '\xA8') s[i] = '\xC5', ++n;
+    return n;
+}
 
 }  // namespace kvtel

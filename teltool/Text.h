@@ -28,4 +28,21 @@ bool IsLowerCp1251(uint8_t b);
 uint8_t UpperCp1251(uint8_t b);
 bool IsLetterCp1251(uint8_t b);
 
+// The Cyrillic capital (Windows-1251) that a Latin capital looks like, such
+// as A for А; 0 for a Latin letter that looks like none.
+uint8_t CyrillicLookAlike(uint8_t latin);
+
+// The search compares bytes, so a Latin letter among Cyrillic ones is never
+// found by a query typed in Russian. In upper-case Windows-1251 text from
+// from on: each Latin look-alike inside a word (a run of letters) that has
+// Cyrillic letters, and a single Latin look-alike right after a digit (a
+// house letter, «44A»), made the Cyrillic letter. Returns how many.
+int MendLookAlikes(std::string& s, size_t from);
+// The initials of a subscriber line's name part (from nameStart, the blank
+// before the surname) whose surname is Cyrillic, made Cyrillic
+// («ИВАНОВА T.C.» gives «ИВАНОВА Т.С.»). Returns how many letters.
+int MendInitials(std::string& s, size_t nameStart);
+// «Ё» made «Е», which every query types. Returns how many.
+int MendYo(std::string& s, size_t from);
+
 }  // namespace kvtel
