@@ -1,6 +1,6 @@
 // hangdump: what a Windows program that does not end is doing, for the log of
 // the test that waited on it. Run in the program's Wine session:
-//   hangdump [--out FILE] PID | --name EXE
+//   hangdump [--out FILE] PID | --name EXE     (EXE "*": every program)
 // For the process PID (or every process whose program is named EXE, and the
 // processes they started), the stack of each of its threads, its windows
 // (class, title, visible, owner) and then every process of the session. The
@@ -168,7 +168,9 @@ BOOL CALLBACK ShowWindowOf(HWND w, LPARAM p) {
     return TRUE;
 }
 
+// "*" names every program.
 bool SameName(const std::string& exe, const char* name) {
+    if (!std::strcmp(name, "*")) return true;
     const char* base = std::strrchr(name, '\\');
     base = base ? base + 1 : name;
     const char* slash = std::strrchr(base, '/');
@@ -208,7 +210,7 @@ int main(int argc, char** argv) {
     // The processes asked for and those they started, to any depth.
     std::set<DWORD> chosen;
     for (const TProcess& p : all)
-        if (p.pid == pid || (name && SameName(p.exe, name))) chosen.insert(p.pid);
+        if (p.pid != GetCurrentProcessId() && (p.pid == pid || (name && SameName(p.exe, name)))) chosen.insert(p.pid);
     for (size_t before = 0; before != chosen.size();) {
         before = chosen.size();
         for (const TProcess& p : all)
