@@ -9,6 +9,15 @@ function(kv_slot test)
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "KV_SLOTS=${PROJECT_BINARY_DIR}/slots")
 endfunction()
 
+# A test program's limit under ctest, and tools/wine-run's below it: a
+# program still running at wine-run's limit has its stacks, windows and
+# Wine session written out (bounded, tools/wine-dump) to the test's output
+# and to hang-TEST.txt beside ctest's log, then is stopped, all before ctest
+# would kill the test and lose what it printed.
+set(KV_TEST_TIMEOUT 600)
+set(KV_WINE_LIMITS "KV_WINE_TIMEOUT=480" "KV_DUMP_TIMEOUT=60")
+set(KV_HANG_LOGS ${PROJECT_BINARY_DIR}/Testing/Temporary)
+
 # kv_wine_test(NAME COMMAND cmd args... [TIMEOUT s]): a test script that
 # runs Windows programs under Wine itself (kvarnis.exe, an installer), on a
 # slot of its own (kv_slot).
@@ -19,7 +28,7 @@ function(kv_wine_test name)
   endif()
   add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tools/slot-run ${W_COMMAND})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${W_TIMEOUT}
-    ENVIRONMENT "KV_SOURCE_DIR=${PROJECT_SOURCE_DIR};WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+    ENVIRONMENT "KV_SOURCE_DIR=${PROJECT_SOURCE_DIR};KV_BINARY_DIR=${PROJECT_BINARY_DIR};WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;KV_HANG_LOG=${KV_HANG_LOGS}/hang-${name}.txt")
   kv_slot(${name})
 endfunction()
 
@@ -59,9 +68,9 @@ function(kv_test name)
   set(env "KV_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "KV_BINARY_DIR=${PROJECT_BINARY_DIR}")
   if(KV_WIN32)
     list(APPEND env "WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix" "WINEDEBUG=-all"
-         "WINEDLLOVERRIDES=mscoree,mshtml=")
+         "WINEDLLOVERRIDES=mscoree,mshtml=" ${KV_WINE_LIMITS} "KV_HANG_LOG=${KV_HANG_LOGS}/hang-${name}.txt")
   endif()
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${KV_TEST_TIMEOUT})
   if(KV_WIN32)
     # Under Wine a program that crashes (a stack overflow, say) may still end
     # with exit code 0, so a test passes only when the test program says so

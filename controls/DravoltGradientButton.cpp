@@ -2,6 +2,8 @@
 // and its registration (with what a description stores before it can apply).
 #include "DravoltGradientButton.h"
 
+#include <algorithm>
+
 #include "MaskedDraw.h"
 #include "vcl/Forms.h"
 #include "vcl/Win1251.h"
@@ -249,13 +251,25 @@ dravolt::FaceOrigins TDravoltGradientButton::ComputeOrigins(TCanvas* canvas) {
     m.GlyphBitmapWidth = glyph_->Width();
     m.M = dravolt::DropDownReserve(markDropDown_, dropDownMenu_ != nullptr);
     m.Layout = layout_;
-    // Every character counts, ampersands included.
+    // Every character counts, ampersands included; a line break is no
+    // character but starts a line of its own, as the caption is drawn
+    // (a font without a glyph for CR and LF would measure them as wide
+    // boxes and push a caption of two short lines off the button), and
+    // the widest line gives the width.
     std::wstring text = CaptionToWide(Caption(), canvas->Font()->Charset());
     canvas->RequiredState(TCanvas::TStates{TCanvas::csHandleValid, TCanvas::csFontValid});
     SIZE ext{};
     GetTextExtentPoint32W(canvas->Handle(), text.c_str(), static_cast<int>(text.size()), &ext);
-    m.TW = ext.cx;
     m.TH = ext.cy;
+    m.TW = 0;
+    for (size_t from = 0;;) {
+        const size_t end = std::min(text.find_first_of(L"\r\n", from), text.size());
+        SIZE line{};
+        GetTextExtentPoint32W(canvas->Handle(), text.c_str() + from, static_cast<int>(end - from), &line);
+        m.TW = std::max(m.TW, static_cast<int>(line.cx));
+        if (end == text.size()) break;
+        from = end + (text.compare(end, 2, L"\r\n") == 0 ? 2 : 1);
+    }
     return dravolt::ComputeFaceOrigins(m);
 }
 

@@ -257,7 +257,7 @@ grep -qF "what you saved is in $mydata: tel (2).txt, result.txt" "$work/start.lo
 [ -z "$(ls -A "$XDG_RUNTIME_DIR")" ] || fail "the run folder is left: $(ls -lA "$XDG_RUNTIME_DIR"/*)"
 app=$a_app wid=$a_wid
 close_window
-WINEPREFIX=$user_prefix wineserver -w
+WINEPREFIX=$user_prefix wine_idle "the end of the packaged program"
 fonts_as_packaged
 cmp -s "$mydata/tel.txt" "$work/my-tel.txt" || fail "the user's tel.txt in the data folder changed"
 [ "$(cat "$mydata/code.txt")" = "my codes" ] || fail "the user's code.txt in the data folder changed"

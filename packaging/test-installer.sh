@@ -63,7 +63,7 @@ snapshot() { (cd "$c" && find . -path "./users/${profile##*/}" -prune -o -print 
 regedit_export() {
   rm -f "$work/export.reg"
   wine 'C:\windows\syswow64\regedit.exe' /E 'Z:'"${work//\//\\}"'\export.reg' "$1" >/dev/null 2>&1
-  wineserver -w
+  wine_idle "the export of $1 from the registry"
   if [ -f "$work/export.reg" ]; then iconv -f UTF-16 -t UTF-8 "$work/export.reg" | tr -d '\r'; fi >"$2"
 }
 # entry ROOT: the uninstall entry under HKEY_LOCAL_MACHINE or
@@ -158,7 +158,7 @@ PY
 setup_run() {
   wine "$@" >"$work/setup.log" 2>&1
   status=$?
-  wineserver -w
+  wine_idle "the end of the installer run $*"
 }
 
 grep -aqF 'level="asInvoker"' "$setup" || fail "the installer's manifest asks for more than the user's rights"
@@ -198,7 +198,7 @@ start_window wine "$user_dir/kvarnis.exe"
 phone_search "$number" "$(phone_hits "$user_data/tel.txt" "$number")"
 close_window
 cd "$work" || exit 1
-wineserver -w
+wine_idle "the end of the installed program"
 
 # ---- A second install into another folder: refused, nothing changed ----
 snapshot first
@@ -294,7 +294,7 @@ for want in "для всех пользователей (папка $(winepath -
   grep -qF "$want" <<<"$said" || fail "the user's install beside 1.0.0 does not say '$want': $said"
 done
 wineserver -k
-wineserver -w
+wine_idle "the end of the stopped installer"
 [ ! -e "$user_dir" ] || fail "the installer left alone on its first page installed something"
 setup_run "$setup" /S
 [ "$status" = 0 ] || fail "the user's install beside 1.0.0 failed ($status)"

@@ -130,7 +130,7 @@ two_at_once() {
   # Side by side, so that a click meant for one cannot reach the other.
   x=0
   for wid in $wins; do
-    xdotool windowmove --sync "$wid" "$x" 100 2>/dev/null || xdotool windowmove "$wid" "$x" 100
+    timeout 10 xdotool windowmove --sync "$wid" "$x" 100 2>/dev/null || xdotool windowmove "$wid" "$x" 100
     x=$((x + 640))
   done
   sleep 0.5

@@ -82,7 +82,7 @@ save_title='Сохранение результатов поиска в файл
 wait_window "$save_title" || fail "no save dialog"
 for _ in $(seq 20); do
   [ "$(xdotool getactivewindow 2>/dev/null)" = "$dlg" ] && break
-  xdotool windowactivate --sync "$dlg" 2>/dev/null
+  timeout 10 xdotool windowactivate --sync "$dlg" 2>/dev/null
   sleep 0.2
 done
 [ "$(xdotool getactivewindow 2>/dev/null)" = "$dlg" ] || fail "the save dialog does not become active"

@@ -38,7 +38,7 @@ open_dialog() {
   [ -n "$dlg" ] || fail "no $what dialog"
   sleep 1
   [ -z "$(marks)" ] || fail "with the $what dialog open, planted libraries ran: $(marks)"
-  xdotool windowactivate --sync "$dlg" 2>/dev/null
+  timeout 10 xdotool windowactivate --sync "$dlg" 2>/dev/null
   xdotool key Escape
   for _ in $(seq 50); do
     [ -z "$(app_window "$title")" ] && return 0

@@ -79,9 +79,22 @@ fail() {
   if [ -n "${DISPLAY:-}" ] && import -window root "$shots/e2e_$e2e_name-failure.png" 2>/dev/null; then
     echo "screenshot: $shots/e2e_$e2e_name-failure.png" >&2
   fi
+  # What the program is doing when a wait on it gave up (tools/wine-dump).
+  if [ -n "${app:-}" ] && kill -0 "$app" 2>/dev/null; then
+    "$src/tools/wine-dump" "${e2e_program:-kvarnis.exe}" "FAIL ($e2e_name): $*"
+  fi
   echo "FAIL ($e2e_name): $*" >&2
   [ "$BASH_SUBSHELL" -gt 0 ] && kill -USR1 $$
   exit 1
+}
+
+# wine_idle WHAT: waits, for at most 120 s, until no Wine program of the
+# prefix runs any more; past that, every process of the session is dumped
+# (tools/wine-dump) and the test fails saying what it waited for.
+wine_idle() {
+  timeout 120 wineserver -w && return 0
+  "$src/tools/wine-dump" '*' "$1: Wine programs still running after 120 s"
+  fail "$1: Wine programs of $WINEPREFIX still running after 120 s"
 }
 
 # Lines in UTF-8 on standard input to a Windows-1251 file with CR LF.
@@ -124,7 +137,8 @@ e2e_start() {
   sleep 0.3
 }
 
-activate() { xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid" 2>/dev/null; }
+# (xdotool's --sync waits for as long as the window takes.)
+activate() { timeout 10 xdotool windowactivate --sync "$wid" 2>/dev/null || timeout 10 xdotool windowfocus --sync "$wid" 2>/dev/null; }
 
 # Pointer to a point of the window's client area. A jump of the pointer
 # alone is not always taken as a movement by Wine (a drag started right

@@ -40,7 +40,7 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [ -n "$box" ] || fail "the error box has no window on the screen"
-xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box" 2>/dev/null
+timeout 10 xdotool windowactivate --sync "$box" 2>/dev/null || timeout 10 xdotool windowfocus --sync "$box" 2>/dev/null
 sleep 0.3
 xdotool key Return
 for _ in $(seq 150); do

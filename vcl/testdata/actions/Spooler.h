@@ -73,15 +73,19 @@ inline int LastJobId(const std::string& dir) {
 }
 
 // The jobs after job `afterId` with their text, once `count` of them
-// have ended (or a time has passed).
+// have ended (or 10 s have passed: then it says so).
 inline std::vector<TSpooledJob> NewJobs(const std::string& dir, int afterId, size_t count) {
+    size_t seen = 0, ended = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const auto jobs = ReadJobs(dir, afterId);
-        size_t ended = 0;
+        seen = jobs.size();
+        ended = 0;
         for (const auto& job : jobs) ended += job.State >= 7;
-        if (jobs.size() >= count && ended == jobs.size()) break;
+        if (seen >= count && ended == seen) return ReadJobs(dir, afterId, true);
         Sleep(100);
     }
+    std::printf("print jobs after job %d: %zu of %zu came, %zu of them ended, after 10 s\n", afterId, seen, count,
+                ended);
     return ReadJobs(dir, afterId, true);
 }
 

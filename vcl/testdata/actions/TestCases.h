@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cwchar>
 #include <functional>
 #include <string>
@@ -47,17 +48,57 @@ inline HWND WaitForDialog(DWORD thread, int ms, const std::atomic<bool>* stop = 
     return nullptr;
 }
 
+// Ends this test program when a wait of the test reached its limit: says
+// what it waited for, writes what the program is doing (the stacks of its
+// threads, its windows, the Wine session's processes: hangdump.exe of the
+// build) to the output and to the hang log beside ctest's log, and stops
+// the program with a failure. For a wait that the test's own thread cannot
+// end, as when a modal call does not return.
+[[noreturn]] inline void DumpAndFail(const std::string& what) {
+    std::printf("\n%s: the test fails\n", what.c_str());
+    std::fflush(stdout);
+    const std::string dumper = testproc::Env("KV_BINARY_DIR") + "/tools/hangdump.exe";
+    const std::string log = testproc::Env("KV_HANG_LOG");
+    if (!log.empty()) {
+        if (FILE* f = _wfopen(testproc::WindowsPath(log).c_str(), L"a")) {
+            std::fprintf(f, "==== %s\n", what.c_str());
+            std::fclose(f);
+        }
+    }
+    std::wstring line = L"\"" + testproc::WindowsPath(dumper) + L"\"";
+    if (!log.empty()) line += L" --out \"" + std::wstring(log.begin(), log.end()) + L"\"";
+    line += L" " + std::to_wstring(GetCurrentProcessId());
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION pi{};
+    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+        // The dump is bounded too: a dumper that hangs ends the wait for it.
+        if (!testproc::WaitAndClose(pi, 60000, nullptr)) std::printf("hangdump.exe had not ended after 60 s\n");
+    } else {
+        std::printf("cannot run %s (error %lu): no stacks\n", dumper.c_str(), GetLastError());
+    }
+    std::fflush(stdout);
+    TerminateProcess(GetCurrentProcess(), 3);
+    for (;;) Sleep(INFINITE);
+}
+
 // Drives the dialogs that a modal call on `thread` shows, from a thread of
 // its own: `act` gets the first one if it shows within `ms`. A first dialog
 // can take many seconds on a busy machine (the shell reads the folders it
 // offers), so the wait is long; and any dialog still open after that (one
 // that came too late, or one still up 20 s after `act`) is cancelled, so
-// that the modal call returns and the test fails on what it saw instead of
-// hanging until it is killed. Finish() once the modal call has returned.
+// that the modal call returns and the test fails on what it saw. A modal
+// call that has still not returned `limitMs` after the driver started
+// (a call that waits for something other than its dialog) ends the test
+// program through DumpAndFail. Finish() once the modal call has returned.
 class TDialogDriver {
 public:
-    explicit TDialogDriver(DWORD thread, std::function<void(HWND)> act, int ms = 60000)
-        : worker_([this, thread, act = std::move(act), ms] { Run(thread, act, ms); }) {}
+    explicit TDialogDriver(DWORD thread, std::function<void(HWND)> act, int ms = 60000, int limitMs = 180000)
+        : worker_([this, thread, act = std::move(act), ms, limitMs] { Run(thread, act, ms, limitMs); }) {}
     ~TDialogDriver() { Finish(); }
     TDialogDriver(const TDialogDriver&) = delete;
     TDialogDriver& operator=(const TDialogDriver&) = delete;
@@ -70,19 +111,27 @@ public:
     bool Seen() const { return seen_; }
 
 private:
-    void Run(DWORD thread, const std::function<void(HWND)>& act, int ms) {
+    void Run(DWORD thread, const std::function<void(HWND)>& act, int ms, int limitMs) {
+        const ULONGLONG start = GetTickCount64();
         if (HWND dlg = WaitForDialog(thread, ms, &done_)) {
             seen_ = true;
             act(dlg);
         }
         const ULONGLONG since = GetTickCount64();
+        int cancelled = 0;
         while (!done_) {
             HWND left = nullptr;
             if (GetTickCount64() - since > 20000 || !seen_) left = WaitForDialog(thread, 20, &done_);
             if (left) {
                 PostMessageW(left, WM_COMMAND, IDCANCEL, 0);
                 PostMessageW(left, WM_CLOSE, 0, 0);
+                ++cancelled;
             }
+            if (!done_ && GetTickCount64() - start > static_cast<ULONGLONG>(limitMs))
+                DumpAndFail("the dialog driver: the modal call on thread " + std::to_string(thread) +
+                            " had not returned " + std::to_string(limitMs / 1000) + " s after it began (" +
+                            (seen_ ? "its dialog showed and was handled" : "no dialog showed in time") + ", " +
+                            std::to_string(cancelled) + " dialog(s) cancelled since)");
             Sleep(50);
         }
     }

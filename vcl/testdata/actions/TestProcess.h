@@ -109,13 +109,17 @@ inline int RunUnix(const std::string& command, DWORD timeoutMs = 120000) {
 // Runs this test program again, through Wine from the Unix side so that
 // the variables `env` are in its environment from the start (the platform's
 // printing and DLL loading read theirs from there), with `filter` as its
-// test filter. Its output is copied to ours. Returns its exit code (0 when
-// every case passed), or -1 when it could not be run. `runAs`, when given,
-// is put before the Unix command that runs it: one that runs what follows
-// it as another user, say, or "cd FOLDER &&" to start it there; `exe` is a
-// copy of this program to run instead (one that user can read).
+// test filter. Its output is copied to ours (and to `output` when given).
+// Returns its exit code (0 when every case passed), or -1 when it could not
+// be run. `runAs`, when given, is put before the Unix command that runs it:
+// one that runs what follows it as another user, say, or "cd FOLDER &&" to
+// start it there; `exe` is a copy of this program to run instead (one that
+// user can read). The child runs through tools/wine-run, in the environment
+// given (not on a slot of its own): one that has not ended after
+// kChildLimit seconds has its stacks written out and is stopped.
+constexpr int kChildLimit = 300;
 inline int RunSelf(const std::string& filter, const std::vector<std::pair<std::string, std::string>>& env,
-                   const std::string& runAs = {}, const std::wstring& exe = {}) {
+                   const std::string& runAs = {}, const std::wstring& exe = {}, std::string* output = nullptr) {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::string exePath;
@@ -128,8 +132,9 @@ inline int RunSelf(const std::string& filter, const std::vector<std::pair<std::s
     const std::string report = "/tmp/" + UniqueName("kv-child") + ".xml";
     std::string reportForWindows;
     for (wchar_t c : WindowsPath(report)) reportForWindows += static_cast<char>(c);
-    command += "wine '" + exePath + "' --gtest_filter='" + filter + "' '--gtest_output=xml:" + reportForWindows +
-               "' > " + log + " 2>&1";
+    command += "CTEST_RESOURCE_GROUP_COUNT=0 KV_WINE_TIMEOUT=" + std::to_string(kChildLimit) + " " + SourceRoot() +
+               "/tools/wine-run '" + exePath + "' --gtest_filter='" + filter + "' '--gtest_output=xml:" +
+               reportForWindows + "' > " + log + " 2>&1";
     // Also in our own environment: a Wine program started by the shell may
     // take its environment from this process rather than from the shell.
     std::vector<std::pair<std::string, std::string>> saved;
@@ -137,11 +142,17 @@ inline int RunSelf(const std::string& filter, const std::vector<std::pair<std::s
         saved.emplace_back(name, Env(name.c_str()));
         SetEnvironmentVariableA(name.c_str(), value.c_str());
     }
-    const int status = RunUnix(command, 600000);
+    // The child's own limit, its dump and its end come first.
+    const int waitLimit = kChildLimit + 100;
+    const int status = RunUnix(command, waitLimit * 1000);
     for (const auto& [name, value] : saved)
         SetEnvironmentVariableA(name.c_str(), value.empty() ? nullptr : value.c_str());
-    const std::string output = ReadFile(WindowsPath(log));
-    fwrite(output.data(), 1, output.size(), stdout);
+    const std::string text = ReadFile(WindowsPath(log));
+    fwrite(text.data(), 1, text.size(), stdout);
+    if (output) *output = text;
+    if (status == -1)
+        printf("RunSelf: the child run of %s had not ended after %d s (or could not be started)\n", filter.c_str(),
+               waitLimit);
     const std::string xml = ReadFile(WindowsPath(report));
     for (size_t at = xml.find("<failure message=\""); at != std::string::npos;
          at = xml.find("<failure message=\"", at + 1)) {
