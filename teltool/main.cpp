@@ -71,13 +71,15 @@ int Check(const std::vector<std::string>& files) {
     if (files.empty()) return UsageError("не указан файл");
     int status = 0;
     for (const std::string& name : files) {
-        size_t size = 0;
-        std::string bytes;
-        if (const int failed = ReadDirectory(name, bytes, size)) {
-            status = std::max(status, failed);
+        TCheckOutput out;
+        try {
+            const std::unique_ptr<kvdir::TByteSource> in = OpenInput(name);
+            out = CheckSource(name, *in);
+            in->Close();
+        } catch (const Exception& e) {
+            status = std::max(status, FileError(name, e));
             continue;
         }
-        const TCheckOutput out = CheckBytes(name, std::string_view(bytes.data(), size));
         WriteText(TStream::Out, out.Text);
         status = std::max(status, out.Status);
     }
