@@ -285,7 +285,7 @@ TCheckOutput CheckSource(std::string_view name, kvdir::TByteSource& file, const 
     all.reserve(w.Findings.size() + 1);
     for (size_t i = 0; i < w.Findings.size(); ++i) all.push_back({std::move(w.Findings[i]), w.Numbers[i]});
     if (w.End == kvdir::TLoadEnd::CtrlZ) {
-        const uint64_t size = pieces.ReadToEnd();
+        const uint64_t size = pieces.ReadTo(~uint64_t(0));
         if (w.EndAt + 1 < size) all.push_back({CtrlZFinding(w.EndAt, size - w.EndAt - 1), pieces.EditorLine(w.EndAt)});
     }
     if (w.End == kvdir::TLoadEnd::Full) {

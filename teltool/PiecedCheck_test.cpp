@@ -4,9 +4,11 @@
 // and DOS letters, Ctrl-Z) and on files past the table's end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "Check.h"
+#include "Import.h"
 #include "Directory.h"
 #include "MemorySource.h"
 #include "TestFiles.h"
@@ -109,6 +111,40 @@ TEST(PiecedCheck, PastTheTable) {
         kvtel::TMemorySource in(c.bytes);  // as the tool reads a file
         EXPECT_EQ(kvtel::CheckSource("f", in).Text, kvtel::CheckBytes("f", c.bytes).Text) << c.what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Export read in pieces: the same CSV and messages wherever the pieces end;
+// a line too long to hold is left out and named, the rest exported.
+TEST(PiecedExport, SameAsWholeAndTooLongLinesNamed) {
+    const std::string ok = Cp1251("23-45-67 К ЛЕНИНА 5-12 ИВАНОВ И.И.");
+    const std::string bytes = ok + "\r\n" + ok + "\n" + Cp1251("34-56-78 О ШКОЛА 5\r\n----\r\n") + ok + "\r\x1A" + ok;
+    const kvtel::TExportOutput whole = kvtel::ExportBytes("f", bytes, ';');
+    EXPECT_EQ(whole.Messages,
+              "f:2: lf-break: перевод строки LF без CR: программа делит строки только по CR, и следующая строка "
+              "продолжает эту; сохраните файл с концами строк CR LF\n"
+              "f:4: short: строка из 4 символов (не длиннее 10) не считается записью и пропускается\n"
+              "f:6: ctrl-z: Ctrl-Z: программа дальше не читает; остальное не выгружено\n");
+    for (const size_t chunk : Chunks) {
+        kvtel::TMemorySource in(bytes);
+        const kvtel::TExportOutput pieced = kvtel::ExportSource("f", in, ';', {size_t(1) << 20, chunk});
+        EXPECT_EQ(pieced.Csv, whole.Csv) << chunk;
+        EXPECT_EQ(pieced.Messages, whole.Messages) << chunk;
+        EXPECT_EQ(pieced.Status, whole.Status) << chunk;
+    }
+    const std::string longLine = Cp1251("23-45-67 К ") + std::string(300, '\xC4') + "\n" + Cp1251(" ИВАНОВ И.И.");
+    const std::string withLong = ok + "\r\n" + longLine + "\r\n" + ok + "\r\n";
+    kvtel::TMemorySource in(withLong);
+    const kvtel::TExportOutput out = kvtel::ExportSource("f", in, ';', {100, 7});
+    EXPECT_EQ(out.Messages,
+              "f:2: cut: строка из 324 байт: выгрузка берёт строки не длиннее 100 байт; строка не выгружена\n"
+              "f:2: lf-break: перевод строки LF без CR: программа делит строки только по CR, и следующая строка "
+              "продолжает эту; сохраните файл с концами строк CR LF\n");
+    EXPECT_EQ(out.Status, 1);
+    EXPECT_EQ(std::count(out.Csv.begin(), out.Csv.end(), '\n'), 3) << out.Csv;  // the header and two entries
 }
 
 }  // namespace

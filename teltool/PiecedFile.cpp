@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "../common/Isa.h"
+
 namespace kvtel {
 
 namespace {
@@ -27,7 +29,7 @@ size_t TPiecedFile::Read(char* buffer, size_t size) {
         // Bytes read before, handed over again after a Rewind.
         const std::string_view from = served_ < chunkStart_
                                           ? std::string_view(carry_).substr(size_t(served_ - carryStart_))
-                                          : std::string_view(chunk_).substr(size_t(served_ - chunkStart_));
+                                          : Chunk().substr(size_t(served_ - chunkStart_));
         const size_t n = std::min(size, from.size());
         std::memcpy(buffer, from.data(), n);
         served_ += n;
@@ -37,9 +39,11 @@ size_t TPiecedFile::Read(char* buffer, size_t size) {
     // The loader has taken the whole piece before: what is still of use of
     // it is kept, and the next read.
     Carry();
-    chunk_.resize(size_t(std::min<uint64_t>({size, limits_.Chunk, size_ - read_})));
-    const size_t got = file_.Read(chunk_.data(), chunk_.size());
+    // Past the bytes, readable zeros, as after the table's lines.
+    chunk_.assign(size_t(std::min<uint64_t>({size, limits_.Chunk, size_ - read_})) + ReadSlack, '\0');
+    const size_t got = file_.Read(chunk_.data(), chunk_.size() - ReadSlack);
     chunk_.resize(got);
+    chunk_.append(ReadSlack, '\0');
     chunkStart_ = read_;
     read_ += got;
     served_ = read_;
@@ -48,7 +52,7 @@ size_t TPiecedFile::Read(char* buffer, size_t size) {
 }
 
 void TPiecedFile::Carry() {
-    const std::string_view chunk(chunk_);
+    const std::string_view chunk = Chunk();
     if (!keep_) {
         const uint64_t from = std::max(carryStart_, read_ > LookBack ? read_ - LookBack : 0);
         std::string kept;
@@ -105,17 +109,18 @@ TPiecedFile::TLine TPiecedFile::Line(uint64_t start, uint64_t length) {
     TLine line;
     if (long_) {
         long_ = false;
-        TallyLong(std::string_view(chunk_).substr(size_t(longFed_ - chunkStart_), size_t(end - longFed_)), longFed_);
+        TallyLong(Chunk().substr(size_t(longFed_ - chunkStart_), size_t(end - longFed_)), longFed_);
         line = {false, {}, {head_, length, tally_.Utf8(), tally_.Cp866()}, std::move(breaks_)};
         for (const TFinding& f : line.Breaks) lfs_.push_back(f.At);
         return line;
     }
     if (start >= chunkStart_) {
-        line = {true, std::string_view(chunk_).substr(size_t(start - chunkStart_), size_t(length)), {}, {}};
+        line = {true, Chunk().substr(size_t(start - chunkStart_), size_t(length)), {}, {}};
     } else {
         joined_.assign(carry_, size_t(start - carryStart_), size_t(std::min(end, chunkStart_) - start));
         if (end > chunkStart_) joined_.append(chunk_, 0, size_t(end - chunkStart_));
-        line = {true, joined_, {}, {}};
+        joined_.append(ReadSlack, '\0');
+        line = {true, std::string_view(joined_).substr(0, size_t(length)), {}, {}};
     }
     for (size_t at = line.Text.find('\n'); at != std::string_view::npos; at = line.Text.find('\n', at + 1))
         lfs_.push_back(start + at);
@@ -130,10 +135,10 @@ uint64_t TPiecedFile::EditorLine(uint64_t at) const {
 
 void TPiecedFile::Rewind(uint64_t at) { served_ = at; }
 
-uint64_t TPiecedFile::ReadToEnd() {
+uint64_t TPiecedFile::ReadTo(uint64_t most) {
     served_ = read_;
     std::string buffer(size_t(limits_.Chunk), '\0');
-    while (read_ < size_) {
+    while (read_ < std::min(size_, most)) {
         const size_t got = file_.Read(buffer.data(), size_t(std::min<uint64_t>(buffer.size(), size_ - read_)));
         if (got == 0) break;
         read_ += got;

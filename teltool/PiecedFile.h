@@ -23,11 +23,13 @@ struct TPiecedLimits {
 class TPiecedFile final : public kvdir::TByteSource {
 public:
     // Reads file as large as it is now (one that grows is read as it was).
+    // A line told whole may be read ReadSlack - 1 bytes past its end.
     TPiecedFile(kvdir::TByteSource& file, TPiecedLimits limits);
 
     size_t Read(char* buffer, size_t size) override;
     void Close() override {}  // the file stays open for the rest
     uint64_t SizeHint() const override { return size_ - served_; }
+    size_t LongLine() const { return limits_.LongLine; }
 
     // A line the loader reported, [start, start + length), in the order it
     // reports them. Whole: the line, valid until the next call; else
@@ -49,10 +51,12 @@ public:
     // The next Read gives the bytes from at on (at most a few bytes before
     // the last piece read, or in it, or past it).
     void Rewind(uint64_t at);
-    // Reads what is left and returns the file's size.
-    uint64_t ReadToEnd();
+    // Reads on to most bytes (or the end) and returns the bytes read:
+    // ReadTo(-1) is the file's size.
+    uint64_t ReadTo(uint64_t most);
 
 private:
+    std::string_view Chunk() const { return {chunk_.data(), size_t(read_ - chunkStart_)}; }
     void Carry();
     void TallyLong(std::string_view piece, uint64_t at);
     uint64_t ByteAt(uint64_t at) const;
