@@ -77,10 +77,14 @@ void TPiecedFile::Carry() {
             TallyLong(std::string_view(carry_).substr(size_t(longStart_ - carryStart_)), longStart_);
         TallyLong(chunk.substr(size_t(longFed_ - chunkStart_)), longFed_);
     } else {
+        // Kept in place: a line held across many pieces is copied once.
         const uint64_t open = std::min(open_, read_);
-        std::string kept = open < chunkStart_ ? carry_.substr(size_t(open - carryStart_)) : std::string();
-        kept += chunk.substr(size_t(std::max(open, chunkStart_) - chunkStart_));
-        carry_ = std::move(kept);
+        if (open < chunkStart_) {
+            carry_.erase(0, size_t(open - carryStart_));
+            carry_ += chunk;
+        } else {
+            carry_.assign(chunk.substr(size_t(open - chunkStart_)));
+        }
         carryStart_ = open;
         return;
     }
