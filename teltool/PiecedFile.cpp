@@ -40,10 +40,9 @@ size_t TPiecedFile::Read(char* buffer, size_t size) {
     // it is kept, and the next read.
     Carry();
     // Past the bytes, readable zeros, as after the table's lines.
-    chunk_.assign(size_t(std::min<uint64_t>({size, limits_.Chunk, size_ - read_})) + ReadSlack, '\0');
+    chunk_.resize(size_t(std::min<uint64_t>({size, limits_.Chunk, size_ - read_})) + ReadSlack);
     const size_t got = file_.Read(chunk_.data(), chunk_.size() - ReadSlack);
-    chunk_.resize(got);
-    chunk_.append(ReadSlack, '\0');
+    std::memset(chunk_.data() + got, 0, ReadSlack);
     chunkStart_ = read_;
     read_ += got;
     served_ = read_;

@@ -17,7 +17,7 @@ namespace kvtel {
 
 struct TPiecedLimits {
     size_t LongLine = size_t(16) << 20;  // a line held whole: at most this long
-    size_t Chunk = size_t(1) << 18;      // bytes read from the file at once
+    size_t Chunk = size_t(1) << 16;      // bytes read from the file at once
 };
 
 class TPiecedFile final : public kvdir::TByteSource {
