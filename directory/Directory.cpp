@@ -261,6 +261,8 @@ constexpr size_t FileChunk = size_t(1) << 18, MemoryChunk = size_t(1) << 16;
 
 [[noreturn]] void RaiseTruncated() { throw Exception(DirectoryTruncatedMessage); }
 
+void LoadWatched(kvdir::TByteSource& file, kvdir::TLineWatch* watch);
+
 }  // namespace
 
 void LoadDirectoryFrom(const std::string& fileName) {
@@ -269,9 +271,15 @@ void LoadDirectoryFrom(const std::string& fileName) {
     LoadDirectoryFrom(*file);
 }
 
-void LoadDirectoryFrom(kvdir::TByteSource& file) {
+void LoadDirectoryFrom(kvdir::TByteSource& file) { LoadWatched(file, nullptr); }
+
+void LoadDirectoryFrom(kvdir::TByteSource& file, kvdir::TLineWatch& watch) { LoadWatched(file, &watch); }
+
+namespace {
+
+void LoadWatched(kvdir::TByteSource& file, kvdir::TLineWatch* watch) {
     DirLineCount = 0;
-    TLineLoader loader(file.SizeHint());
+    TLineLoader loader(file.SizeHint(), watch);
     std::unique_ptr<char[]> buffer(new char[FileChunk + ReadSlack]);
     for (;;) {
         const size_t got = file.Read(buffer.get(), FileChunk);
@@ -289,6 +297,8 @@ void LoadDirectoryFrom(kvdir::TByteSource& file) {
     }
     file.Close();
 }
+
+}  // namespace
 
 void LoadDirectory() { LoadDirectoryFrom("tel.txt"); }
 

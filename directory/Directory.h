@@ -81,6 +81,9 @@ public:
 };
 }  // namespace kvdir
 void LoadDirectoryFromBytes(std::string_view bytes, kvdir::TLineWatch& watch);
+// The same from a source read in pieces (the keeper's tool on a file too
+// large to hold).
+void LoadDirectoryFrom(kvdir::TByteSource& source, kvdir::TLineWatch& watch);
 
 // Back to the state at process start: every slot empty, DirLineCount 0.
 void ResetDirectory();

@@ -13,6 +13,7 @@
 #include "Directory.h"
 #include "EditorLines.h"
 #include "Findings.h"
+#include "PiecedFile.h"
 #include "Text.h"
 
 namespace kvtel {
@@ -79,22 +80,48 @@ private:
 
 class TCheckWatch final : public kvdir::TLineWatch {
 public:
+    // The file whole in memory.
     explicit TCheckWatch(std::string_view bytes) : bytes_(bytes) {}
+    // The file read in pieces: each finding numbered as its line is told,
+    // the table's text kept in a copy of its own.
+    explicit TCheckWatch(TPiecedFile& pieces) : pieces_(&pieces) {
+        // Never moved, so that the views of it stay: as large as it can grow.
+        kept_.reserve(size_t(std::min<uint64_t>(uint64_t(MaxDirLines) * MaxDirLineLength, pieces.SizeHint())));
+    }
 
     void Line(const kvdir::TLineSeen& line) override {
-        const std::string_view whole = bytes_.substr(line.Start, line.Length);
-        JudgeBreaks(whole, line.Start, Findings);
+        const size_t before = Findings.size();
+        TPiecedFile::TLine read;
+        std::string_view whole;
+        if (pieces_) {
+            read = pieces_->Line(line.Start, line.Length);
+            whole = read.Whole ? read.Text : read.Long.Head;
+        } else {
+            whole = bytes_.substr(line.Start, line.Length);
+        }
+        if (!pieces_ || read.Whole) JudgeBreaks(whole, line.Start, Findings);
+        else for (TFinding& f : read.Breaks) Findings.push_back(std::move(f));
         if (line.Slot == 0) {
             JudgeShort(whole, line.Start, Findings);
-            return;
+        } else {
+            const std::string_view kept = DirLines[line.Slot];
+            ++Accepted;
+            Subscribers += kept[9] == KindSubscriber;
+            Organizations += kept[9] == KindOrganization;
+            if (!pieces_ || read.Whole) JudgeLine(kept, whole, line.Start, Findings);
+            else JudgeLine(kept, read.Long, line.Start, Findings);
+            if (pieces_) {
+                const size_t at = kept_.size();
+                kept_ += kept;
+                Seen.Note(std::string_view(kept_).substr(at, kept.size()), line.Start);
+                Starts.push_back({line.Start, pieces_->EditorLine(line.Start)});
+            } else {
+                // The table's text is the file's: a view of the file outlives the load.
+                Seen.Note(whole.substr(0, kept.size()), line.Start);
+            }
         }
-        const std::string_view kept = DirLines[line.Slot];
-        ++Accepted;
-        Subscribers += kept[9] == KindSubscriber;
-        Organizations += kept[9] == KindOrganization;
-        JudgeLine(kept, whole, line.Start, Findings);
-        // The table's text is the file's: a view of the file outlives the load.
-        Seen.Note(whole.substr(0, kept.size()), line.Start);
+        if (pieces_)
+            for (size_t i = before; i < Findings.size(); ++i) Numbers.push_back(pieces_->EditorLine(Findings[i].At));
     }
 
     void Ended(kvdir::TLoadEnd how, uint64_t at) override {
@@ -103,6 +130,8 @@ public:
     }
 
     std::vector<TFinding> Findings;
+    std::vector<uint64_t> Numbers;  // of Findings, when read in pieces
+    std::vector<std::pair<uint64_t, uint64_t>> Starts;  // {start, editor's line} of each entry
     TSeenLines Seen;
     uint64_t Accepted = 0, Subscribers = 0, Organizations = 0;
     kvdir::TLoadEnd End = kvdir::TLoadEnd::End;
@@ -110,6 +139,8 @@ public:
 
 private:
     std::string_view bytes_;
+    TPiecedFile* pieces_ = nullptr;
+    std::string kept_;
 };
 
 // Counts the entries of a load without judging them.
@@ -134,6 +165,17 @@ void Load(std::string_view bytes, Watch& watch) {
     }
 }
 
+// The same from a file read in pieces; its read errors are the file's.
+template <class Watch>
+void Load(TPiecedFile& pieces, Watch& watch) {
+    try {
+        LoadDirectoryFrom(pieces, watch);
+    } catch (const EInOutError&) {
+        throw;
+    } catch (const Exception&) {
+    }
+}
+
 // The entries from rest on that the table has no room for.
 uint64_t EntriesLeftOut(std::string_view rest) {
     uint64_t count = 0;
@@ -146,23 +188,28 @@ uint64_t EntriesLeftOut(std::string_view rest) {
     }
 }
 
-void AddEndFindings(const TCheckWatch& w, std::string_view bytes, std::vector<TFinding>& out) {
-    if (w.End == kvdir::TLoadEnd::CtrlZ && w.EndAt + 1 < bytes.size()) {
-        out.push_back({TKind::CtrlZ, true, w.EndAt,
-                       "символ Ctrl-Z (0x1A): программа считает его концом файла и не читает "
-                       "остальные " + std::to_string(bytes.size() - w.EndAt - 1) +
-                           " байт; уберите его"});
-    }
-    if (w.End == kvdir::TLoadEnd::Full) {
-        const uint64_t left = EntriesLeftOut(bytes.substr(w.EndAt));
-        out.push_back({TKind::OverTable, true, w.EndAt,
-                       "записи после " + std::to_string(MaxDirLines) + "-й не загружаются: эта и "
-                       "ещё " + std::to_string(left - 1) + "; программа скажет «" +
-                           Cp1251ToUtf8(DirectoryTruncatedMessage) + "»; разделите справочник"});
-    }
+TFinding CtrlZFinding(uint64_t at, uint64_t rest) {
+    return {TKind::CtrlZ, true, at,
+            "символ Ctrl-Z (0x1A): программа считает его концом файла и не читает "
+            "остальные " + std::to_string(rest) + " байт; уберите его"};
 }
 
-void AddDuplicates(TCheckWatch& w, std::vector<TFinding>& out, TEditorLines& lines) {
+TFinding OverTableFinding(uint64_t at, uint64_t left) {
+    return {TKind::OverTable, true, at,
+            "записи после " + std::to_string(MaxDirLines) + "-й не загружаются: эта и "
+            "ещё " + std::to_string(left - 1) + "; программа скажет «" +
+                Cp1251ToUtf8(DirectoryTruncatedMessage) + "»; разделите справочник"};
+}
+
+void AddEndFindings(const TCheckWatch& w, std::string_view bytes, std::vector<TFinding>& out) {
+    if (w.End == kvdir::TLoadEnd::CtrlZ && w.EndAt + 1 < bytes.size())
+        out.push_back(CtrlZFinding(w.EndAt, bytes.size() - w.EndAt - 1));
+    if (w.End == kvdir::TLoadEnd::Full) out.push_back(OverTableFinding(w.EndAt, EntriesLeftOut(bytes.substr(w.EndAt))));
+}
+
+// lineOf: the editor's lines of starts of lines, asked for in file order.
+template <class LineOf>
+void AddDuplicates(TCheckWatch& w, std::vector<TFinding>& out, LineOf&& lineOfStart) {
     const auto repeats = w.Seen.Repeats();
     // The first occurrences' lines, asked for in file order.
     std::vector<uint64_t> firsts;
@@ -170,7 +217,7 @@ void AddDuplicates(TCheckWatch& w, std::vector<TFinding>& out, TEditorLines& lin
     std::sort(firsts.begin(), firsts.end());
     firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
     std::unordered_map<uint64_t, uint64_t> lineOf;
-    for (uint64_t at : firsts) lineOf[at] = lines.At(at);
+    for (uint64_t at : firsts) lineOf[at] = lineOfStart(at);
     for (const auto& d : repeats)
         out.push_back({TKind::Duplicate, false, d.first,
                        "та же строка, что и строка " + std::to_string(lineOf[d.second]) +
@@ -211,7 +258,7 @@ TCheckOutput CheckBytes(std::string_view name, std::string_view bytes) {
     // Duplicates point back at earlier lines: numbered in a pass of their own.
     TEditorLines dupLines(bytes);
     std::vector<TFinding> dups;
-    AddDuplicates(w, dups, dupLines);
+    AddDuplicates(w, dups, [&](uint64_t at) { return dupLines.At(at); });
     std::vector<TFinding> merged;
     merged.reserve(all.size() + dups.size());
     std::merge(all.begin(), all.end(), dups.begin(), dups.end(), std::back_inserter(merged),
@@ -223,6 +270,63 @@ TCheckOutput CheckBytes(std::string_view name, std::string_view bytes) {
                 ": " + f.Text + "\n";
     int errors = 0;
     text += Summary(name, w, merged, errors);
+    return {std::move(text), errors ? 1 : 0};
+}
+
+TCheckOutput CheckSource(std::string_view name, kvdir::TByteSource& file, const TPiecedLimits& limits) {
+    TPiecedFile pieces(file, limits);
+    TCheckWatch w(pieces);
+    Load(pieces, w);
+    struct TNumbered {
+        TFinding Finding;
+        uint64_t Line;
+    };
+    std::vector<TNumbered> all;
+    all.reserve(w.Findings.size() + 1);
+    for (size_t i = 0; i < w.Findings.size(); ++i) all.push_back({std::move(w.Findings[i]), w.Numbers[i]});
+    if (w.End == kvdir::TLoadEnd::CtrlZ) {
+        const uint64_t size = pieces.ReadTo(~uint64_t(0));
+        if (w.EndAt + 1 < size) all.push_back({CtrlZFinding(w.EndAt, size - w.EndAt - 1), pieces.EditorLine(w.EndAt)});
+    }
+    if (w.End == kvdir::TLoadEnd::Full) {
+        // Past the table only entries are counted, a load at a time.
+        pieces.StopKeeping();
+        uint64_t left = 0;
+        for (uint64_t at = w.EndAt;;) {
+            pieces.Rewind(at);
+            TCountWatch c;
+            Load(pieces, c);
+            left += c.Accepted;
+            if (!c.Full) break;
+            at += c.At;
+        }
+        all.push_back({OverTableFinding(w.EndAt, left), pieces.EditorLine(w.EndAt)});
+    }
+    std::stable_sort(all.begin(), all.end(),
+                     [](const TNumbered& a, const TNumbered& b) { return a.Finding.At < b.Finding.At; });
+    const auto lineOf = [&](uint64_t start) {
+        return std::lower_bound(w.Starts.begin(), w.Starts.end(), std::make_pair(start, uint64_t(0)))->second;
+    };
+    std::vector<TFinding> dups;
+    AddDuplicates(w, dups, lineOf);
+    std::vector<TNumbered> merged;
+    merged.reserve(all.size() + dups.size());
+    auto d = dups.begin();
+    for (TNumbered& f : all) {
+        for (; d != dups.end() && d->At < f.Finding.At; ++d) merged.push_back({std::move(*d), lineOf(d->At)});
+        merged.push_back(std::move(f));
+    }
+    for (; d != dups.end(); ++d) merged.push_back({std::move(*d), lineOf(d->At)});
+    std::string text;
+    std::vector<TFinding> counted;
+    counted.reserve(merged.size());
+    for (TNumbered& f : merged) {
+        text += std::string(name) + ":" + std::to_string(f.Line) + ": " + KindCode(f.Finding.Kind) + ": " +
+                f.Finding.Text + "\n";
+        counted.push_back(std::move(f.Finding));
+    }
+    int errors = 0;
+    text += Summary(name, w, counted, errors);
     return {std::move(text), errors ? 1 : 0};
 }
 

@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "FileLayer.h"
+#include "PiecedFile.h"
+
 namespace kvtel {
 
 struct TCheckOutput {
@@ -14,5 +17,10 @@ struct TCheckOutput {
 // name: the file as the keeper named it, for the findings; bytes: its
 // content.
 TCheckOutput CheckBytes(std::string_view name, std::string_view bytes);
+
+// The same of a file read in pieces: what it holds is bounded by what the
+// program keeps of the file (limits: the tests make pieces and lines held
+// whole small). Raises EInOutError where reading fails.
+TCheckOutput CheckSource(std::string_view name, kvdir::TByteSource& file, const TPiecedLimits& limits = {});
 
 }  // namespace kvtel

@@ -6,10 +6,11 @@
 
 #include "../common/Exceptions.h"
 #include "Directory.h"
-#include "EditorLines.h"
 #include "Findings.h"
 #include "Import.h"
 #include "LineFacts.h"
+#include "MemorySource.h"
+#include "PiecedFile.h"
 #include "Text.h"
 
 namespace kvtel {
@@ -52,10 +53,37 @@ void Row(std::string& csv, char sep, std::string_view number, std::string_view k
 
 class TExportWatch final : public kvdir::TLineWatch {
 public:
-    TExportWatch(std::string_view bytes, char sep) : bytes_(bytes), sep_(sep) {}
+    TExportWatch(TPiecedFile& pieces, char sep) : pieces_(pieces), sep_(sep) {}
 
     void Line(const kvdir::TLineSeen& line) override {
-        const std::string_view w = bytes_.substr(line.Start, line.Length);
+        const size_t before = Left.size();
+        ExportLine(line);
+        for (size_t i = before; i < Left.size(); ++i) Lines.push_back(pieces_.EditorLine(Left[i].At));
+    }
+
+    void Ended(kvdir::TLoadEnd how, uint64_t at) override {
+        if (how == kvdir::TLoadEnd::Full)
+            Leave(at, TKind::OverTable, "записи после " + std::to_string(MaxDirLines) +
+                                            "-й программа не загружает: с этой строки не выгружено");
+        if (how == kvdir::TLoadEnd::CtrlZ && at + 1 < pieces_.ReadTo(at + 2))
+            Leave(at, TKind::CtrlZ, "Ctrl-Z: программа дальше не читает; остальное не выгружено");
+        while (Lines.size() < Left.size()) Lines.push_back(pieces_.EditorLine(at));
+    }
+
+    std::string Csv;
+    std::vector<TFinding> Left;
+    std::vector<uint64_t> Lines;  // the editor's line of each of Left
+
+private:
+    void ExportLine(const kvdir::TLineSeen& line) {
+        TPiecedFile::TLine read = pieces_.Line(line.Start, line.Length);
+        if (!read.Whole) {
+            for (TFinding& f : read.Breaks) Left.push_back(std::move(f));
+            Leave(line.Start, TKind::Cut, "строка из " + std::to_string(line.Length) + " байт: выгрузка берёт строки не "
+                                          "длиннее " + std::to_string(pieces_.LongLine()) + " байт; строка не выгружена");
+            return;
+        }
+        const std::string_view w = read.Text;
         std::vector<TFinding> breaks;
         JudgeBreaks(w, line.Start, breaks);
         for (TFinding& f : breaks) Left.push_back(std::move(f));
@@ -87,52 +115,50 @@ public:
             Trim(w.substr(f.NameStart)));
     }
 
-    void Ended(kvdir::TLoadEnd how, uint64_t at) override {
-        if (how == kvdir::TLoadEnd::Full)
-            Leave(at, TKind::OverTable, "записи после " + std::to_string(MaxDirLines) +
-                                            "-й программа не загружает: с этой строки не выгружено");
-        if (how == kvdir::TLoadEnd::CtrlZ && at + 1 < bytes_.size())
-            Leave(at, TKind::CtrlZ, "Ctrl-Z: программа дальше не читает; остальное не выгружено");
-    }
-
-    std::string Csv;
-    std::vector<TFinding> Left;
-
-private:
     void Leave(uint64_t at, TKind kind, std::string text) {
         Left.push_back({kind, true, at, std::move(text)});
     }
-    std::string_view bytes_;
+    TPiecedFile& pieces_;
     char sep_;
 };
 
 // The findings in file order (a line's own come after those of the LFs
 // inside it), each with its editor's line.
-std::string Report(std::string_view name, std::string_view bytes, std::vector<TFinding>& left) {
-    std::stable_sort(left.begin(), left.end(), [](const TFinding& a, const TFinding& b) { return a.At < b.At; });
-    TEditorLines lines(bytes);
+std::string Report(std::string_view name, const std::vector<TFinding>& left, const std::vector<uint64_t>& lines) {
+    std::vector<size_t> order(left.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return left[a].At < left[b].At; });
     std::string out;
-    for (const TFinding& f : left)
-        out += std::string(name) + ":" + std::to_string(lines.At(f.At)) + ": " + KindCode(f.Kind) + ": " +
-               f.Text + "\n";
+    for (size_t i : order)
+        out += std::string(name) + ":" + std::to_string(lines[i]) + ": " + KindCode(left[i].Kind) + ": " +
+               left[i].Text + "\n";
     return out;
 }
 
 }  // namespace
 
-TExportOutput ExportBytes(std::string_view name, std::string_view bytes, char separator) {
-    TExportWatch w(bytes, separator);
+TExportOutput ExportSource(std::string_view name, kvdir::TByteSource& file, char separator, const TPiecedLimits& limits) {
+    TPiecedFile pieces(file, limits);
+    TExportWatch w(pieces, separator);
     w.Csv = "\xEF\xBB\xBF";
     Row(w.Csv, separator, "number", "kind", "address", "name");
     try {
-        LoadDirectoryFromBytes(bytes, w);
+        LoadDirectoryFrom(pieces, w);
+    } catch (const EInOutError&) {
+        throw;
     } catch (const Exception&) {
         // The table's overflow: the watch was told where.
     }
-    std::string messages = Report(name, bytes, w.Left);
+    std::string messages = Report(name, w.Left, w.Lines);
     int status = 0;
     for (const TFinding& f : w.Left) status |= f.Error ? 1 : 0;
     return {std::move(w.Csv), std::move(messages), status};
+}
+
+TExportOutput ExportBytes(std::string_view name, std::string_view bytes, char separator) {
+    TMemorySource in(bytes);
+    // In memory already: every line held whole.
+    return ExportSource(name, in, separator, {size_t(-1) / 4, TPiecedLimits{}.Chunk});
 }
 
 }  // namespace kvtel

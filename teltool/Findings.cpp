@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "Directory.h"
 #include "LineFacts.h"
@@ -62,38 +63,86 @@ void Add(std::vector<TFinding>& out, TKind kind, bool error, uint64_t at, std::s
 }  // namespace
 
 bool LooksUtf8(std::string_view s) {
-    bool cyrillic = false;
+    TEncodingTally t;
+    t.AddUtf8(s);
+    return t.Utf8();
+}
+
+bool LooksCp866(std::string_view s) {
+    TEncodingTally t;
+    t.AddCp866(s);
+    return t.Cp866();
+}
+
+void TEncodingTally::AddUtf8(std::string_view s) {
+    if (!valid_) return;
+    size_t i = 0;
+    // A character begun at the end of the last piece.
+    if (pendingSize_) {
+        while (pendingSize_ < sizeof pending_ && i < s.size() && (uint8_t(s[i]) & 0xC0) == 0x80 &&
+               pendingSize_ < CharSize(uint8_t(pending_[0])))
+            pending_[pendingSize_++] = s[i++];
+        if (pendingSize_ < CharSize(uint8_t(pending_[0])) && i == s.size()) return;
+        const std::string_view c(pending_, pendingSize_);
+        pendingSize_ = 0;
+        AddWhole(c);
+        if (!valid_) return;
+    }
+    s.remove_prefix(i);
+    // One cut at the end of this piece waits for the next.
+    size_t keep = s.size();
+    for (size_t back = 1; back <= 3 && back <= s.size(); ++back) {
+        const auto b = uint8_t(s[s.size() - back]);
+        if ((b & 0xC0) == 0x80) continue;
+        if (CharSize(b) > back) keep = s.size() - back;
+        break;
+    }
+    AddWhole(s.substr(0, keep));
+    pendingSize_ = s.size() - keep;
+    std::memcpy(pending_, s.data() + keep, pendingSize_);
+}
+
+void TEncodingTally::AddWhole(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
         if (uint8_t(s[i]) < 0x80) {
             ++i;
             continue;
         }
         char32_t c;
-        if (!NextUtf8(s, i, c)) return false;
-        cyrillic |= (c >= 0x400 && c <= 0x4FF) || c == 0xFEFF;
+        if (!NextUtf8(s, i, c)) {
+            valid_ = false;
+            return;
+        }
+        cyrillic_ |= (c >= 0x400 && c <= 0x4FF) || c == 0xFEFF;
     }
-    return cyrillic;
 }
+
+size_t TEncodingTally::CharSize(uint8_t lead) { return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1; }
+
+bool TEncodingTally::Utf8() const { return valid_ && pendingSize_ == 0 && cyrillic_; }
 
 // Runs of at least four bytes that are letters in 866 (0x80-0xAF,
 // 0xE0-0xF1) against runs of two that are letters in 1251.
-bool LooksCp866(std::string_view s) {
-    size_t dos = 0, win = 0, dosRun = 0, winRun = 0;
-    for (size_t i = 0; i <= s.size(); ++i) {
-        const uint8_t c = i < s.size() ? Class.Of[uint8_t(s[i])] : 0;
+void TEncodingTally::AddCp866(std::string_view s) {
+    for (char ch : s) {
+        const uint8_t c = Class.Of[uint8_t(ch)];
         if (c & DosLetter) {
-            ++dosRun;
+            ++dosRun_;
         } else {
-            if (dosRun >= 4) dos += dosRun;
-            dosRun = 0;
+            if (dosRun_ >= 4) dos_ += dosRun_;
+            dosRun_ = 0;
         }
         if (c & WinLetter) {
-            ++winRun;
+            ++winRun_;
         } else {
-            if (winRun >= 2) win += winRun;
-            winRun = 0;
+            if (winRun_ >= 2) win_ += winRun_;
+            winRun_ = 0;
         }
     }
+}
+
+bool TEncodingTally::Cp866() const {
+    const uint64_t dos = dos_ + (dosRun_ >= 4 ? dosRun_ : 0), win = win_ + (winRun_ >= 2 ? winRun_ : 0);
     return dos > 0 && dos > win;
 }
 
@@ -103,10 +152,11 @@ bool LooksFormula(std::string_view s) {
 
 namespace {
 
-void JudgeCut(std::string_view kept, std::string_view whole, uint64_t start,
+// whole: the line, or its first bytes when size says it is longer.
+void JudgeCut(std::string_view kept, std::string_view whole, uint64_t size, uint64_t start,
               std::vector<TFinding>& out) {
-    if (whole.size() <= size_t(MaxDirLineLength)) return;
-    std::string text = "строка длиннее 130 символов (" + Num(whole.size()) +
+    if (size <= uint64_t(MaxDirLineLength)) return;
+    std::string text = "строка длиннее 130 символов (" + Num(size) +
                        "): программа хранит первые 130, теряется " +
                        Quoted(whole.substr(size_t(MaxDirLineLength)));
     if (kept[9] != KindSubscriber) {
@@ -351,11 +401,18 @@ bool IsInitials(std::string_view w) {
 
 void JudgeLine(std::string_view kept, std::string_view whole, uint64_t start,
                std::vector<TFinding>& out) {
+    JudgeLine(kept, {whole, whole.size(), {}, {}}, start, out);
+}
+
+void JudgeLine(std::string_view kept, const TLongLine& line, uint64_t start, std::vector<TFinding>& out) {
+    const std::string_view whole = line.Head;
+    const bool held = line.Size == whole.size();
     // What kinds of byte the line holds, in one pass: most lines need no
     // closer look (a directory in upper case holds no letter of DOS 866).
     uint8_t any = 0;
     for (char ch : whole) any |= Class.Of[uint8_t(ch)];
-    const bool utf8 = LooksUtf8(whole), dos = !utf8 && any & DosLetter && LooksCp866(whole);
+    const bool utf8 = held ? LooksUtf8(whole) : line.Utf8;
+    const bool dos = held ? !utf8 && any & DosLetter && LooksCp866(whole) : line.Cp866;
     if (utf8)
         Add(out, TKind::Utf8, true, start,
             "строка в кодировке UTF-8: программа читает её как Windows-1251 (" +
@@ -366,7 +423,7 @@ void JudgeLine(std::string_view kept, std::string_view whole, uint64_t start,
             "строка в кодировке DOS (866): «" + Cp866ToUtf8(whole.substr(0, 60)) +
                 "»; программа читает Windows-1251 и не найдёт её по русскому тексту; сохраните "
                 "файл в кодировке Windows-1251");
-    JudgeCut(kept, whole, start, out);
+    JudgeCut(kept, whole, line.Size, start, out);
     if (any & Control) JudgeControl(kept, !utf8 && !dos, start, out);
     if (utf8 || dos) return;
     JudgeKind(kept, start, out);

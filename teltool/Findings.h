@@ -32,6 +32,36 @@ struct TFinding {
 void JudgeLine(std::string_view kept, std::string_view whole, uint64_t start,
                std::vector<TFinding>& out);
 
+// A line too long to hold whole, as the judge needs it: its first bytes
+// (the table's 130 characters and what a message shows past them, LongHead),
+// its length, and what its whole text looks like (LooksUtf8, LooksCp866).
+// Head whole and Size its length: a line held whole, judged as above.
+struct TLongLine {
+    std::string_view Head;
+    uint64_t Size;
+    bool Utf8, Cp866;
+};
+inline constexpr size_t LongHead = 256;
+void JudgeLine(std::string_view kept, const TLongLine& line, uint64_t start, std::vector<TFinding>& out);
+
+// LooksUtf8 and LooksCp866 of a text given in pieces, each Add the next
+// piece (a character may be cut between two).
+class TEncodingTally {
+public:
+    void AddUtf8(std::string_view piece);
+    void AddCp866(std::string_view piece);
+    bool Utf8() const;
+    bool Cp866() const;
+
+private:
+    void AddWhole(std::string_view s);
+    static size_t CharSize(uint8_t lead);
+    bool valid_ = true, cyrillic_ = false;
+    char pending_[4];
+    size_t pendingSize_ = 0;
+    uint64_t dos_ = 0, win_ = 0, dosRun_ = 0, winRun_ = 0;
+};
+
 // The LFs of a line (as the loader split it) that are not after a CR: each
 // joins what follows to this line.
 void JudgeBreaks(std::string_view whole, uint64_t start, std::vector<TFinding>& out);

@@ -7,6 +7,7 @@
 #include "CsvRead.h"
 #include "FileLayer.h"
 #include "LineWriter.h"
+#include "PiecedFile.h"
 
 namespace kvtel {
 
@@ -31,5 +32,9 @@ struct TExportOutput {
 
 // bytes: the directory file, readable ReadSlack bytes past its end.
 TExportOutput ExportBytes(std::string_view name, std::string_view bytes, char separator);
+// The same of a file read in pieces (a line longer than limits.LongLine is
+// left out and named). Raises EInOutError where reading fails.
+TExportOutput ExportSource(std::string_view name, kvdir::TByteSource& file, char separator,
+                           const TPiecedLimits& limits = {});
 
 }  // namespace kvtel

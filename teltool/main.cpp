@@ -3,6 +3,7 @@
 // one and exports one back to CSV.
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -71,13 +72,15 @@ int Check(const std::vector<std::string>& files) {
     if (files.empty()) return UsageError("не указан файл");
     int status = 0;
     for (const std::string& name : files) {
-        size_t size = 0;
-        std::string bytes;
-        if (const int failed = ReadDirectory(name, bytes, size)) {
-            status = std::max(status, failed);
+        TCheckOutput out;
+        try {
+            const std::unique_ptr<kvdir::TByteSource> in = OpenInput(name);
+            out = CheckSource(name, *in);
+            in->Close();
+        } catch (const Exception& e) {
+            status = std::max(status, FileError(name, e));
             continue;
         }
-        const TCheckOutput out = CheckBytes(name, std::string_view(bytes.data(), size));
         WriteText(TStream::Out, out.Text);
         status = std::max(status, out.Status);
     }
@@ -155,7 +158,13 @@ int Fix(const std::vector<std::string>& args) {
     size_t size = 0;
     std::string bytes;
     if (const int status = ReadDirectory(file, bytes, size)) return status;
-    const TFixOutput fixed = FixBytes(file, out.empty() ? file : out, std::string_view(bytes.data(), size), keepYo);
+    TFixOutput fixed;
+    try {
+        fixed = FixBytes(file, out.empty() ? file : out, std::string_view(bytes.data(), size), keepYo);
+    } catch (const std::bad_alloc&) {
+        // The mended text is written whole: it must fit in memory.
+        return Fail(file + ": файл слишком велик (" + std::to_string(size) + " байт): для исправленного текста не хватает памяти");
+    }
     WriteText(TStream::Err, fixed.Messages);
     if (out.empty()) {
         WriteBytes(TStream::Out, fixed.Directory);
@@ -183,10 +192,14 @@ int Export(const std::vector<std::string>& args) {
         }
     }
     if (file.empty()) return UsageError("не указан файл");
-    size_t size = 0;
-    std::string bytes;
-    if (const int status = ReadDirectory(file, bytes, size)) return status;
-    const TExportOutput out = ExportBytes(file, std::string_view(bytes.data(), size), sep);
+    TExportOutput out;
+    try {
+        const std::unique_ptr<kvdir::TByteSource> in = OpenInput(file);
+        out = ExportSource(file, *in, sep);
+        in->Close();
+    } catch (const Exception& e) {
+        return FileError(file, e);
+    }
     WriteText(TStream::Out, out.Csv);
     WriteText(TStream::Err, out.Messages);
     return out.Status;
