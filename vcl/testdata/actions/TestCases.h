@@ -96,25 +96,21 @@ inline HWND WaitForDialog(DWORD thread, int ms, const std::atomic<bool>* stop = 
 // (a call that waits for something other than its dialog) ends the test
 // program through DumpAndFail. Finish() once the modal call has returned.
 //
-// The constructor returns only once the driver's thread has made its first
-// window calls. Under Wine the first window call of a process registers the
-// system's window classes and loads their cursors through a call back into
-// user32 while win32u holds its lock, and that call back needs the loader
-// lock; the first dialog call loads comdlg32, whose comctl32 registers its
-// classes from DllMain, under the loader lock, and needs win32u's lock. Had
-// the driver's first call come while the dialog's libraries loaded, each
-// thread would wait for the other's lock for ever (seen: the save dialog's
-// test hanging in comctl32's DllMain while the driver waited for the loader
-// lock in User32LoadImage).
+// The calling thread makes a window call before the driver's thread starts.
+// Under Wine the first window call of a process registers the system's
+// window classes and loads their cursors through a call back into user32
+// while win32u holds its lock, and that call back needs the loader lock; the
+// first dialog call loads comdlg32, whose comctl32 registers its classes
+// from DllMain, under the loader lock, and needs win32u's lock. Had the
+// driver's first call been the process's first while the dialog's libraries
+// loaded, each thread would wait for the other's lock for ever (seen: the
+// save dialog's test hanging in comctl32's DllMain while the driver waited
+// for the loader lock in User32LoadImage).
 class TDialogDriver {
 public:
     explicit TDialogDriver(DWORD thread, std::function<void(HWND)> act, int ms = 60000, int limitMs = 180000)
-        : worker_([this, thread, act = std::move(act), ms, limitMs] { Run(thread, act, ms, limitMs); }) {
-        for (int waited = 0; !started_; waited += 10) {
-            if (waited >= 60000) DumpAndFail("the dialog driver: its thread had made no window call after 60 s");
-            Sleep(10);
-        }
-    }
+        : firstCall_(GetDesktopWindow()),
+          worker_([this, thread, act = std::move(act), ms, limitMs] { Run(thread, act, ms, limitMs); }) {}
     ~TDialogDriver() { Finish(); }
     TDialogDriver(const TDialogDriver&) = delete;
     TDialogDriver& operator=(const TDialogDriver&) = delete;
@@ -129,12 +125,7 @@ public:
 private:
     void Run(DWORD thread, const std::function<void(HWND)>& act, int ms, int limitMs) {
         const ULONGLONG start = GetTickCount64();
-        // The first window calls, before the modal call starts.
-        GetDesktopWindow();
-        HWND dlg = nullptr;
-        EnumThreadWindows(thread, FindDialog, reinterpret_cast<LPARAM>(&dlg));
-        started_ = true;
-        if (dlg || (dlg = WaitForDialog(thread, ms, &done_))) {
+        if (HWND dlg = WaitForDialog(thread, ms, &done_)) {
             seen_ = true;
             act(dlg);
         }
@@ -157,7 +148,8 @@ private:
         }
     }
 
-    std::atomic<bool> done_{false}, seen_{false}, started_{false};
+    std::atomic<bool> done_{false}, seen_{false};
+    HWND firstCall_;  // before the worker: see above
     std::thread worker_;  // last: it starts once the flags exist
 };
 
