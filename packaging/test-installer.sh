@@ -129,14 +129,17 @@ bundled_in() {
 # hklm_changes BEFORE AFTER: the keys of two exports of HKLM that differ,
 # one a line; false when there are any. Wine's display driver writes the
 # devices of the display (its adapter and monitor classes and the DISPLAY
-# devices) anew at the start of every process that opens the display: those
-# are not the installer's.
+# devices) anew at the start of every process that opens the display, and
+# the host's fonts it offers (values of the Fonts key naming a Z: path) at
+# the start of a process that loads fonts: those are not the installer's. The
+# order of a key's values means nothing to Windows, so it is not compared.
 hklm_changes() {
   python3 - "$1" "$2" <<'PY'
 import sys
 wine_own = ("[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Class\\{4D36E968-E325-11CE-BFC1-08002BE10318}",
             "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Class\\{4D36E96E-E325-11CE-BFC1-08002BE10318}",
             "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Enum\\DISPLAY\\")
+fonts = "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts]"
 def keys(path):
     found, key = {}, None
     for line in open(path, encoding="utf-8"):
@@ -144,9 +147,9 @@ def keys(path):
         if line.startswith("["):
             key = line
             found[key] = []
-        elif key is not None:
+        elif key is not None and not (key == fonts and '"="Z:\\\\' in line):
             found[key].append(line)
-    return {k: v for k, v in found.items() if not k.startswith(wine_own)}
+    return {k: sorted(v) for k, v in found.items() if not k.startswith(wine_own)}
 a, b = keys(sys.argv[1]), keys(sys.argv[2])
 changed = sorted(k for k in set(a) | set(b) if a.get(k) != b.get(k))
 print("\n".join(changed))
