@@ -41,13 +41,25 @@ bool Recode(std::string& text, Next next) {
 
 bool IsControl(uint8_t b) { return (b < 0x20 && b != 0x1A) || b == 0x7F || b == 0x98; }
 
+// The line recoded, where the result no longer looks like the encoding it
+// was read in: a text encoded twice, or bytes that only look like it, would
+// otherwise be recoded again by the next fix, and again. Left as it is, the
+// line stays a finding for the keeper.
+template <class Next>
+bool RecodeOnce(std::string& line, bool (*looks)(std::string_view), Next next) {
+    std::string recoded = line;
+    if (!Recode(recoded, next) || looks(recoded)) return false;
+    line = std::move(recoded);
+    return true;
+}
+
 // Mends one line (without its break); counts by kind what it changed.
 void MendLine(std::string& line, bool keepYo, int (&count)[MendCount]) {
     if (LooksUtf8(line)) {
-        if (Recode(line, [](const std::string& s, size_t& i, char32_t& c) { return NextUtf8(s, i, c); }))
+        if (RecodeOnce(line, LooksUtf8, [](const std::string& s, size_t& i, char32_t& c) { return NextUtf8(s, i, c); }))
             ++count[MendUtf8];
     } else if (LooksCp866(line)) {
-        if (Recode(line, [](const std::string& s, size_t& i, char32_t& c) {
+        if (RecodeOnce(line, LooksCp866, [](const std::string& s, size_t& i, char32_t& c) {
                 c = FromCp866(uint8_t(s[i++]));
                 return true;
             }))

@@ -102,4 +102,15 @@ TEST(Fix, WhatItCannotMendIsListed) {
     EXPECT_EQ(out.Directory.substr(out.Directory.find('\x1A')), before.substr(z));
 }
 
+// A line whose recoded text would still look like the encoding it was read
+// in (here bytes that only look like DOS letters, found by the fuzzer) is
+// left as it is: fix of fix's text changes nothing.
+TEST(Fix, ALineThatWouldLookTheSameRecodedIsLeftAsItIs) {
+    const std::string line = "\xA0\xA0\xA0\xA0\xF6\xFF\xF2\x5B\xE8\r\n";
+    const auto once = Fix(line);
+    EXPECT_EQ(once.Directory, line);
+    EXPECT_EQ(once.Status, 0) << once.Messages;
+    EXPECT_EQ(Fix(once.Directory).Directory, once.Directory);
+}
+
 }  // namespace
