@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -444,6 +446,56 @@ TEST(SaveText, TheOldTextsAKilledSaveLeftAreFoundByTheirNames) {
     ASSERT_TRUE(testproc::WriteFile(dir / "tel.txt", kOld));
     SaveTextToFile(dir / "tel.txt", kNew);
     EXPECT_TRUE(OldTextsLeftIn().empty());
+}
+
+// A save killed while it writes a new name leaves nothing in the folder: a
+// second run of this program saves a large text to a new name on a thread
+// of its own and ends itself the moment a file shows in the folder, the
+// way a kill ends it (no handler of its own runs). When the save was whole
+// before it was caught, the run is made again.
+const char kKilledSaveDir[] = "KV_KILLED_SAVE_DIR";
+
+TEST(SaveText, ASaveKilledWhileItWritesANewNameLeavesNothing) {
+    UnixFolder dir;
+    std::string folder;
+    for (wchar_t ch : dir.Path()) folder += static_cast<char>(ch);
+    bool caught = false;
+    for (int run = 0; run < 5 && !caught; ++run) {
+        std::string output;
+        testproc::RunSelf("KilledSave.*", {{kKilledSaveDir, folder}}, {}, {}, &output);
+        caught = output.find("killed while saving") != std::string::npos;
+        ASSERT_TRUE(caught || dir.Run("rm new.txt")) << "the second run neither saved nor was killed:\n" << output;
+    }
+    ASSERT_TRUE(caught) << "each save was whole before a file showed";
+    EXPECT_TRUE(dir.Run("[ $(ls -A | wc -l) -eq 0 ]")) << "left: " << (dir.Run("ls -lA >&2"), "(above)");
+}
+
+TEST(KilledSave, EndsItselfWhileSaving) {
+    const std::wstring folder = Win1251ToWide(testproc::Env(kKilledSaveDir));
+    if (folder.empty()) GTEST_SKIP() << "run by SaveText.ASaveKilledWhileItWritesANewNameLeavesNothing";
+    const std::string text(size_t(128) << 20, 'a');
+    std::atomic<bool> saved = false;
+    std::thread saver([&] {
+        SaveTextToFile(folder + L"\\new.txt", text);
+        saved = true;
+    });
+    while (!saved) {
+        WIN32_FIND_DATAW entry;
+        const HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+        bool shown = false;
+        if (h != INVALID_HANDLE_VALUE) {
+            do shown = wcscmp(entry.cFileName, L".") != 0 && wcscmp(entry.cFileName, L"..") != 0 &&
+                       wcscmp(entry.cFileName, L"new.txt") != 0;
+            while (!shown && FindNextFileW(h, &entry));
+            FindClose(h);
+        }
+        if (shown) {
+            printf("killed while saving\n");
+            fflush(stdout);
+            TerminateProcess(GetCurrentProcess(), 9);
+        }
+    }
+    saver.join();
 }
 
 // ------------------------------------------------ saving as another user

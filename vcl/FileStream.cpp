@@ -36,6 +36,16 @@ TFileStream TFileStream::CreateNew(const std::wstring& path, const std::string& 
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
+TFileStream TFileStream::CreateTransient(const std::wstring& path) {
+    // Others may open it only as a second name is given to it.
+    return TFileStream(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+}
+
+bool TFileStream::LinkAs(const std::wstring& path, const std::wstring& name) {
+    return CreateHardLinkW(name.c_str(), path.c_str(), nullptr) != 0;
+}
+
 bool TFileStream::IsDiskFile() const { return Valid() && GetFileType(h_) == FILE_TYPE_DISK; }
 
 std::optional<uint64_t> TFileStream::Size() const {

@@ -27,6 +27,10 @@ public:
     // Discard alone, with the security descriptor `security` (bytes as
     // UserOnlySecurity gives them; empty: the folder's defaults).
     static TFileStream CreateNew(const std::wstring& path, const std::string& security);
+    // Creates a file that must not exist yet, for writing alone, which the
+    // platform deletes when it is closed, however the program ends: a file
+    // that lives on only by a second name given to it (LinkAs).
+    static TFileStream CreateTransient(const std::wstring& path);
 
     TFileStream(TFileStream&& other) noexcept : h_(other.h_) { other.h_ = INVALID_HANDLE_VALUE; }
     TFileStream(const TFileStream&) = delete;
@@ -56,6 +60,11 @@ public:
     void Commit();
     // Closes the file; false when the platform reports an error.
     bool Close();
+    // Gives the file `path` (a transient file's name) a second name,
+    // `name`, which it keeps when the first goes; false, with the
+    // platform's error, when the name is taken or the file system has no
+    // second names.
+    static bool LinkAs(const std::wstring& path, const std::wstring& name);
     // Closes and deletes a file made by CreateNew, whatever rights it was
     // given; false when it could not be deleted.
     bool Discard();

@@ -39,16 +39,17 @@ void CopyRest(TFileStream& from, TFileStream& to) {
 }
 
 // A new file of a name of its own in `folder`, `stem` followed by six
-// characters, its name in `path`; not Valid when none can be made there.
-TFileStream CreateUniqueFile(const std::wstring& folder, const std::wstring& stem, const std::string& security,
-                             std::wstring& path) {
+// characters, made by `make(name)`, its name in `path`; not Valid when none
+// can be made there.
+template <class Make>
+TFileStream CreateUniqueFile(const std::wstring& folder, const std::wstring& stem, Make make, std::wstring& path) {
     std::wstring base = folder;
     if (!base.empty() && base.back() != L'\\' && base.back() != L'/') base += L'\\';
     for (unsigned attempt = 0;; ++attempt) {
         wchar_t name[16];
         swprintf(name, 16, L"%06X", (GetTickCount() * 31 + GetCurrentProcessId() * 7 + attempt) & 0xFFFFFF);
         path = base + stem + name;
-        TFileStream file = TFileStream::CreateNew(path, security);
+        TFileStream file = make(path);
         if (file.Valid() || attempt == 100) return file;
         if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return file;
     }
@@ -99,7 +100,9 @@ private:
     std::optional<TFileStream> TryCopy(TFileStream& target, const std::wstring& fileName, const std::wstring& folder,
                                        const std::string& security) {
         std::wstring path;
-        TFileStream copy = CreateUniqueFile(folder, NameOf(fileName) + Win1251ToWide(OldTextMark), security, path);
+        TFileStream copy = CreateUniqueFile(
+            folder, NameOf(fileName) + Win1251ToWide(OldTextMark),
+            [&security](const std::wstring& name) { return TFileStream::CreateNew(name, security); }, path);
         if (!copy.Valid()) return std::nullopt;
         try {
             target.Rewind();
@@ -143,10 +146,31 @@ bool IsLinkToNothing(const std::wstring& fileName) {
     return false;
 }
 
-// A new name: the text goes into a file of its own beside it, which takes
-// the name when it is whole. False when a file of that name has come in the
+// A new name, where the file system gives a file a second name: the text
+// goes into a file beside it that the platform deletes however the program
+// ends, and the name is given to that file only when the whole text is in
+// it, so a save killed meanwhile leaves nothing. True when saved, false when
+// a file of that name has come in the meantime, nothing when this file
+// system cannot (a FAT disk, some network shares).
+std::optional<bool> SaveAsLinkedNewFile(const std::wstring& fileName, std::string_view text) {
+    std::wstring path;
+    TFileStream file = CreateUniqueFile(FolderOf(fileName), L"kv", TFileStream::CreateTransient, path);
+    if (!file.Valid()) return std::nullopt;
+    file.Write(text);
+    file.Flush();
+    if (IsLinkToNothing(fileName)) throw LinkToNothingError(fileName);
+    if (TFileStream::LinkAs(path, fileName)) return true;
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
+    return std::nullopt;
+}
+
+// A new name elsewhere: the text goes into a file of its own beside it,
+// which takes the name when it is whole (a save killed meanwhile leaves that
+// file, kvXXXX.tmp). False when a file of that name has come in the
 // meantime (nothing is then written).
 bool SaveAsNewFile(const std::wstring& fileName, std::string_view text) {
+    if (const std::optional<bool> linked = SaveAsLinkedNewFile(fileName, text)) return *linked;
     wchar_t temp[MAX_PATH + 16] = {};
     const std::wstring folder = FolderOf(fileName);
     if (folder.size() > MAX_PATH - 14 || !GetTempFileNameW(folder.c_str(), L"kv", 0, temp))
@@ -237,7 +261,8 @@ std::vector<std::wstring> OldTextsLeftIn(const std::wstring& folder) {
 bool FolderTakesNewFiles(const std::wstring& folder) {
     // Not GetTempFileNameW: Wine's reports a name it could not create.
     std::wstring probe;
-    TFileStream file = CreateUniqueFile(folder, L"kv", {}, probe);
+    TFileStream file = CreateUniqueFile(
+        folder, L"kv", [](const std::wstring& name) { return TFileStream::CreateNew(name, {}); }, probe);
     if (!file.Valid()) return false;
     if (!file.Discard()) DeleteFileW(probe.c_str());
     return true;

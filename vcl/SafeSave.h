@@ -16,7 +16,8 @@ inline constexpr char OldTextMark[] = ".kvarnis-old-";
 
 // Writes `text` (bytes as they are) to the file `fileName`. A new name gets
 // a new file beside it that takes the name only when the whole text is
-// written. An existing file is written in place, so it keeps its owner, its
+// written (where the file system gives files second names, one the platform
+// deletes if the program ends before, so even a kill leaves nothing). An existing file is written in place, so it keeps its owner, its
 // rights, its other names and the link it is reached by, and the user's
 // right to write that file decides, whatever the folder allows; its old
 // text is kept aside meanwhile (in the user's temporary folder, else beside
