@@ -457,6 +457,10 @@ const char kKilledSaveDir[] = "KV_KILLED_SAVE_DIR";
 
 TEST(SaveText, ASaveKilledWhileItWritesANewNameLeavesNothing) {
     UnixFolder dir;
+    // A save that ends leaves the file alone.
+    SaveTextToFile(dir / "whole.txt", kNew);
+    EXPECT_EQ(testproc::ReadFile(dir / "whole.txt"), kNew);
+    EXPECT_TRUE(dir.Run("[ $(ls -A | wc -l) -eq 1 ] && rm whole.txt")) << "a temporary file was left";
     std::string folder;
     for (wchar_t ch : dir.Path()) folder += static_cast<char>(ch);
     bool caught = false;
