@@ -2,6 +2,7 @@
 
 #ifdef _WIN32
 #include <algorithm>
+#include <cstdint>
 #include <cwchar>
 #include <optional>
 
@@ -159,9 +160,19 @@ std::optional<bool> SaveAsLinkedNewFile(const std::wstring& fileName, std::strin
     file.Write(text);
     file.Flush();
     if (IsLinkToNothing(fileName)) throw LinkToNothingError(fileName);
-    if (TFileStream::LinkAs(path, fileName)) return true;
-    const DWORD error = GetLastError();
-    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
+    if (!TFileStream::LinkAs(path, fileName)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
+        return std::nullopt;
+    }
+    // The name outlives the first one on every disk that takes second
+    // names; where one would take the text with it, the text is written
+    // again the other way.
+    file.Close();
+    WIN32_FILE_ATTRIBUTE_DATA saved;
+    if (GetFileAttributesExW(fileName.c_str(), GetFileExInfoStandard, &saved) &&
+        ((uint64_t(saved.nFileSizeHigh) << 32) | saved.nFileSizeLow) == text.size())
+        return true;
     return std::nullopt;
 }
 
