@@ -412,7 +412,7 @@ void JudgeLine(std::string_view kept, const TLongLine& line, uint64_t start, std
     uint8_t any = 0;
     for (char ch : whole) any |= Class.Of[uint8_t(ch)];
     const bool utf8 = held ? LooksUtf8(whole) : line.Utf8;
-    const bool dos = held ? !utf8 && any & DosLetter && LooksCp866(whole) : line.Cp866;
+    const bool dos = !utf8 && (held ? any & DosLetter && LooksCp866(whole) : line.Cp866);
     if (utf8)
         Add(out, TKind::Utf8, true, start,
             "строка в кодировке UTF-8: программа читает её как Windows-1251 (" +

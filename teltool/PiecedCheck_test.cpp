@@ -74,6 +74,9 @@ TEST(PiecedCheck, LinesAcrossTheEdgesOfPieces) {
         {"UTF-8 cut short in a long line", "23-45-67 К " + std::string(300, 'A') + "\xD0\r\n" +
                                                "23-45-67 К " + std::string(300, 'A') + "\xE2\x82\r\n" +
                                                "23-45-67 К " + std::string(300, 'A') + "\xE2\x82\xAC\xAC\r\n"},
+        // Valid UTF-8 whose bytes also make a run of DOS letters (found by the fuzzer).
+        {"UTF-8 that looks like DOS letters too, in a long line",
+         "23-45-67 К " + std::string(300, 'A') + " \xF1\xA8\x89\xA8 ИВАНОВ И.И.\r\n"},
         {"DOS letters in a long line", "23-45-67 \x8A " + std::string(300, '\x8F') + " \xA8\xA2\xA0\xAD\xAE\xA2 \x88.\x88.\r\n" +
                                            longAddress + "\r\n"},
         {"Ctrl-Z inside a long line", longAddress + "\x1A" + ok + "\r\n"},
