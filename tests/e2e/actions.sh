@@ -55,9 +55,6 @@ copy_pane || copy_pane
 # The pane's lines are 13 pixels apart from its top at 40.
 click_at 100 60
 click_at 24 76
-# message_box: the texts of the application's message box (caption
-# "Кварнис"), in $got; false while there is none.
-message_box() { got=$(WINEDLLOVERRIDES=mscoree,mshtml= wine "$wintext" 'Кварнис' 2>/dev/null | tr -d '\r'); }
 for _ in $(seq 20); do message_box && break; sleep 0.3; done
 [ -n "$got" ] || fail "no message box after Call"
 case $got in

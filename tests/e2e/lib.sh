@@ -110,12 +110,38 @@ app_window() {
   done
 }
 
+# message_box: the texts of the application's message box (caption
+# "Кварнис"), in $got; false while there is none. Needs $wintext (the
+# wintext.exe of the build).
+message_box() { got=$(WINEDLLOVERRIDES=mscoree,mshtml= wine "$wintext" 'Кварнис' 2>/dev/null | tr -d '\r'); }
+
+# answer_box WHAT: Enter on the application's message box, once X shows it
+# (Wine knows the box a moment before X shows it); WHAT names it in the failure.
+answer_box() {
+  local box
+  for _ in $(seq 50); do
+    box=$(app_window 'Кварнис')
+    [ -n "$box" ] && break
+    sleep 0.1
+  done
+  [ -n "$box" ] || fail "$1 has no window on the screen"
+  timeout 10 xdotool windowactivate --sync "$box" 2>/dev/null || timeout 10 xdotool windowfocus --sync "$box" 2>/dev/null
+  sleep 0.3
+  xdotool key Return
+}
+
 # Starts kvarnis.exe in $work (its current folder: tel.txt and the reference
-# texts lie there) and waits for its window, shown and active.
-e2e_start() {
+# texts lie there), its process in $app; waits for nothing.
+e2e_launch() {
   (cd "$work" && exec wine "$work/app/kvarnis.exe" >"$work/wine.log" 2>&1) &
   app=$!
   pids+=("$app")
+}
+
+# Starts kvarnis.exe as e2e_launch does and waits for its window, shown and
+# active.
+e2e_start() {
+  e2e_launch
   wid=
   for _ in $(seq 300); do
     wid=$(app_window 'Кварнис 2001')

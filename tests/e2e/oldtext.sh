@@ -13,10 +13,7 @@ printf 'the old text\r\n' >"$work/tel.txt.kvarnis-old-1A2B3C"
 # Not such a copy: no file name before the mark, or not six characters.
 touch "$work/.kvarnis-old-1A2B3C" "$work/tel.txt.kvarnis-old-1A2"
 
-message_box() { got=$(WINEDLLOVERRIDES=mscoree,mshtml= wine "$wintext" 'Кварнис' 2>/dev/null | tr -d '\r'); }
-(cd "$work" && exec wine "$work/app/kvarnis.exe" >"$work/wine.log" 2>&1) &
-app=$!
-pids+=("$app")
+e2e_launch
 got=
 for _ in $(seq 150); do
   message_box && break
@@ -27,15 +24,7 @@ done
 grep -qF 'Сохранение файла было прервано' <<<"$got" || fail "the message says '$got'"
 grep -qF 'tel.txt.kvarnis-old-1A2B3C' <<<"$got" || fail "the message does not name the copy: '$got'"
 [ "$(grep -c 'kvarnis-old' <<<"$got")" = 1 ] || fail "the message names other files: '$got'"
-for _ in $(seq 50); do
-  box=$(app_window 'Кварнис')
-  [ -n "$box" ] && break
-  sleep 0.1
-done
-[ -n "$box" ] || fail "the message has no window on the screen"
-xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box" 2>/dev/null
-sleep 0.3
-xdotool key Return
+answer_box "the message"
 for _ in $(seq 150); do
   message_box || break
   sleep 0.2

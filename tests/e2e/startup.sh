@@ -10,14 +10,9 @@ e2e_init startup "$1"
 wintext=$(realpath "$2")
 [ ! -e "$work/tel.txt" ] || fail "the folder holds a tel.txt"
 
-# message_box: the texts of the application's message box (caption
-# "Кварнис"), in $got; false while there is none.
-message_box() { got=$(WINEDLLOVERRIDES=mscoree,mshtml= wine "$wintext" 'Кварнис' 2>/dev/null | tr -d '\r'); }
 main_window() { app_window 'Кварнис 2001'; }
 
-(cd "$work" && exec wine "$work/app/kvarnis.exe" >"$work/wine.log" 2>&1) &
-app=$!
-pids+=("$app")
+e2e_launch
 got=
 for _ in $(seq 150); do
   message_box && break
@@ -33,16 +28,7 @@ done
 sleep 1
 [ -z "$(main_window)" ] || fail "the main window is on the screen while the error box is open"
 
-# Wine knows the box a moment before X shows it.
-for _ in $(seq 50); do
-  box=$(app_window 'Кварнис')
-  [ -n "$box" ] && break
-  sleep 0.1
-done
-[ -n "$box" ] || fail "the error box has no window on the screen"
-timeout 10 xdotool windowactivate --sync "$box" 2>/dev/null || timeout 10 xdotool windowfocus --sync "$box" 2>/dev/null
-sleep 0.3
-xdotool key Return
+answer_box "the error box"
 for _ in $(seq 150); do
   wid=$(main_window)
   [ -n "$wid" ] && break
