@@ -5,14 +5,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "../common/Exceptions.h"
 #include "Directory.h"
-#include "EditorLines.h"
 #include "Findings.h"
+#include "MemorySource.h"
 #include "PiecedFile.h"
 #include "Text.h"
 
@@ -80,26 +79,18 @@ private:
 
 class TCheckWatch final : public kvdir::TLineWatch {
 public:
-    // The file whole in memory.
-    explicit TCheckWatch(std::string_view bytes) : bytes_(bytes) {}
-    // The file read in pieces: each finding numbered as its line is told,
-    // the table's text kept in a copy of its own.
-    explicit TCheckWatch(TPiecedFile& pieces) : pieces_(&pieces) {
+    // Each finding numbered as its line is told, the table's text kept in a
+    // copy of its own.
+    explicit TCheckWatch(TPiecedFile& pieces) : pieces_(pieces) {
         // Never moved, so that the views of it stay: as large as it can grow.
         kept_.reserve(size_t(std::min<uint64_t>(uint64_t(MaxDirLines) * MaxDirLineLength, pieces.SizeHint())));
     }
 
     void Line(const kvdir::TLineSeen& line) override {
         const size_t before = Findings.size();
-        TPiecedFile::TLine read;
-        std::string_view whole;
-        if (pieces_) {
-            read = pieces_->Line(line.Start, line.Length);
-            whole = read.Whole ? read.Text : read.Long.Head;
-        } else {
-            whole = bytes_.substr(line.Start, line.Length);
-        }
-        if (!pieces_ || read.Whole) JudgeBreaks(whole, line.Start, Findings);
+        TPiecedFile::TLine read = pieces_.Line(line.Start, line.Length);
+        const std::string_view whole = read.Whole ? read.Text : read.Long.Head;
+        if (read.Whole) JudgeBreaks(whole, line.Start, Findings);
         else for (TFinding& f : read.Breaks) Findings.push_back(std::move(f));
         if (line.Slot == 0) {
             JudgeShort(whole, line.Start, Findings);
@@ -108,20 +99,14 @@ public:
             ++Accepted;
             Subscribers += kept[9] == KindSubscriber;
             Organizations += kept[9] == KindOrganization;
-            if (!pieces_ || read.Whole) JudgeLine(kept, whole, line.Start, Findings);
+            if (read.Whole) JudgeLine(kept, whole, line.Start, Findings);
             else JudgeLine(kept, read.Long, line.Start, Findings);
-            if (pieces_) {
-                const size_t at = kept_.size();
-                kept_ += kept;
-                Seen.Note(std::string_view(kept_).substr(at, kept.size()), line.Start);
-                Starts.push_back({line.Start, pieces_->EditorLine(line.Start)});
-            } else {
-                // The table's text is the file's: a view of the file outlives the load.
-                Seen.Note(whole.substr(0, kept.size()), line.Start);
-            }
+            const size_t at = kept_.size();
+            kept_ += kept;
+            Seen.Note(std::string_view(kept_).substr(at, kept.size()), line.Start);
+            Starts.push_back({line.Start, pieces_.EditorLine(line.Start)});
         }
-        if (pieces_)
-            for (size_t i = before; i < Findings.size(); ++i) Numbers.push_back(pieces_->EditorLine(Findings[i].At));
+        for (size_t i = before; i < Findings.size(); ++i) Numbers.push_back(pieces_.EditorLine(Findings[i].At));
     }
 
     void Ended(kvdir::TLoadEnd how, uint64_t at) override {
@@ -130,7 +115,7 @@ public:
     }
 
     std::vector<TFinding> Findings;
-    std::vector<uint64_t> Numbers;  // of Findings, when read in pieces
+    std::vector<uint64_t> Numbers;  // of Findings
     std::vector<std::pair<uint64_t, uint64_t>> Starts;  // {start, editor's line} of each entry
     TSeenLines Seen;
     uint64_t Accepted = 0, Subscribers = 0, Organizations = 0;
@@ -138,8 +123,7 @@ public:
     uint64_t EndAt = 0;
 
 private:
-    std::string_view bytes_;
-    TPiecedFile* pieces_ = nullptr;
+    TPiecedFile& pieces_;
     std::string kept_;
 };
 
@@ -155,17 +139,8 @@ public:
     bool Full = false;
 };
 
-// Loads bytes, the table's overflow message being no error here.
-template <class Watch>
-void Load(std::string_view bytes, Watch& watch) {
-    try {
-        LoadDirectoryFromBytes(bytes, watch);
-    } catch (const Exception&) {
-        // DirectoryTruncatedMessage: the watch was told where.
-    }
-}
-
-// The same from a file read in pieces; its read errors are the file's.
+// Loads a file read in pieces, the table's overflow message being no error
+// here (the watch is told where); its read errors are the file's.
 template <class Watch>
 void Load(TPiecedFile& pieces, Watch& watch) {
     try {
@@ -173,18 +148,6 @@ void Load(TPiecedFile& pieces, Watch& watch) {
     } catch (const EInOutError&) {
         throw;
     } catch (const Exception&) {
-    }
-}
-
-// The entries from rest on that the table has no room for.
-uint64_t EntriesLeftOut(std::string_view rest) {
-    uint64_t count = 0;
-    for (;;) {
-        TCountWatch w;
-        Load(rest, w);
-        count += w.Accepted;
-        if (!w.Full) return count;
-        rest = rest.substr(w.At);  // the entry left out starts the next load
     }
 }
 
@@ -201,26 +164,12 @@ TFinding OverTableFinding(uint64_t at, uint64_t left) {
                 Cp1251ToUtf8(DirectoryTruncatedMessage) + "»; разделите справочник"};
 }
 
-void AddEndFindings(const TCheckWatch& w, std::string_view bytes, std::vector<TFinding>& out) {
-    if (w.End == kvdir::TLoadEnd::CtrlZ && w.EndAt + 1 < bytes.size())
-        out.push_back(CtrlZFinding(w.EndAt, bytes.size() - w.EndAt - 1));
-    if (w.End == kvdir::TLoadEnd::Full) out.push_back(OverTableFinding(w.EndAt, EntriesLeftOut(bytes.substr(w.EndAt))));
-}
-
-// lineOf: the editor's lines of starts of lines, asked for in file order.
+// lineOf: the editor's line of the start of an entry.
 template <class LineOf>
-void AddDuplicates(TCheckWatch& w, std::vector<TFinding>& out, LineOf&& lineOfStart) {
-    const auto repeats = w.Seen.Repeats();
-    // The first occurrences' lines, asked for in file order.
-    std::vector<uint64_t> firsts;
-    for (const auto& d : repeats) firsts.push_back(d.second);
-    std::sort(firsts.begin(), firsts.end());
-    firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
-    std::unordered_map<uint64_t, uint64_t> lineOf;
-    for (uint64_t at : firsts) lineOf[at] = lineOfStart(at);
-    for (const auto& d : repeats)
+void AddDuplicates(TCheckWatch& w, std::vector<TFinding>& out, LineOf&& lineOf) {
+    for (const auto& d : w.Seen.Repeats())
         out.push_back({TKind::Duplicate, false, d.first,
-                       "та же строка, что и строка " + std::to_string(lineOf[d.second]) +
+                       "та же строка, что и строка " + std::to_string(lineOf(d.second)) +
                            ": поиск покажет её дважды"});
 }
 
@@ -247,31 +196,6 @@ std::string Summary(std::string_view name, const TCheckWatch& w, const std::vect
 }
 
 }  // namespace
-
-TCheckOutput CheckBytes(std::string_view name, std::string_view bytes) {
-    TCheckWatch w(bytes);
-    Load(bytes, w);
-    std::vector<TFinding> all = std::move(w.Findings);
-    AddEndFindings(w, bytes, all);
-    std::stable_sort(all.begin(), all.end(),
-                     [](const TFinding& a, const TFinding& b) { return a.At < b.At; });
-    // Duplicates point back at earlier lines: numbered in a pass of their own.
-    TEditorLines dupLines(bytes);
-    std::vector<TFinding> dups;
-    AddDuplicates(w, dups, [&](uint64_t at) { return dupLines.At(at); });
-    std::vector<TFinding> merged;
-    merged.reserve(all.size() + dups.size());
-    std::merge(all.begin(), all.end(), dups.begin(), dups.end(), std::back_inserter(merged),
-               [](const TFinding& a, const TFinding& b) { return a.At < b.At; });
-    TEditorLines lines(bytes);
-    std::string text;
-    for (const TFinding& f : merged)
-        text += std::string(name) + ":" + std::to_string(lines.At(f.At)) + ": " + KindCode(f.Kind) +
-                ": " + f.Text + "\n";
-    int errors = 0;
-    text += Summary(name, w, merged, errors);
-    return {std::move(text), errors ? 1 : 0};
-}
 
 TCheckOutput CheckSource(std::string_view name, kvdir::TByteSource& file, const TPiecedLimits& limits) {
     TPiecedFile pieces(file, limits);
@@ -328,6 +252,12 @@ TCheckOutput CheckSource(std::string_view name, kvdir::TByteSource& file, const 
     int errors = 0;
     text += Summary(name, w, counted, errors);
     return {std::move(text), errors ? 1 : 0};
+}
+
+TCheckOutput CheckBytes(std::string_view name, std::string_view bytes) {
+    TMemorySource in(bytes);
+    // In memory already: every line held whole.
+    return CheckSource(name, in, {size_t(-1) / 4, TPiecedLimits{}.Chunk});
 }
 
 }  // namespace kvtel
